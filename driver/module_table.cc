@@ -1,0 +1,21 @@
+#include "driver/module_table.h"
+
+namespace vorn {
+
+constexpr int kModuleGrowth = 20;
+
+void grow_module_table(ModuleTable& modules) {
+  modules.module_capacity += kModuleGrowth;
+  modules.module_table.reserve(static_cast<std::size_t>(modules.module_capacity));
+}
+
+int add_module(ModuleTable& modules, std::string name) {
+  if (modules.module_count >= modules.module_capacity) grow_module_table(modules);
+  if (modules.known.find(name) == nullptr) modules.known.insert(name);
+  modules.module_table.push_back(std::move(name));
+  return modules.module_count++;
+}
+
+bool has_module(const ModuleTable& modules, std::string_view name) { return modules.known.find(name) != nullptr; }
+
+}  // namespace vorn

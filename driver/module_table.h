@@ -1,0 +1,34 @@
+// The module table: one name per file read, index 0 for none.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "symbols/name_index.h"
+
+namespace vorn {
+
+struct module_name {
+  std::string name;
+};
+
+struct ModuleTable {
+  std::vector<std::string> module_table;
+  int module_count = 0;
+  int module_capacity = 0;
+  int cur_module = 0;
+  // The file name the directory search returned last; none before the first.
+  std::optional<std::string> cur_module_name;
+  // The names in the table, for the test whether a header was read already.
+  NamedTree<module_name> known;
+};
+
+void grow_module_table(ModuleTable& modules);
+
+// Appends an entry and returns its index.
+int add_module(ModuleTable& modules, std::string name);
+
+bool has_module(const ModuleTable& modules, std::string_view name);
+
+}  // namespace vorn

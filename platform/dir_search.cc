@@ -1,0 +1,67 @@
+#include "platform/dir_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace vorn {
+
+PathParts split_path(std::string_view spec) {
+  std::size_t slash = spec.rfind('/');
+  if (slash == std::string_view::npos) return {std::string(), std::string(spec)};
+  return {std::string(spec.substr(0, slash + 1)), std::string(spec.substr(slash + 1))};
+}
+
+std::string_view base_name(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
+  // Greedy match with one backtrack point: the last '*' seen.
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> find_files(const std::string& searched) {
+  std::vector<std::string> found;
+  std::size_t slash = searched.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : searched.substr(0, slash + 1);
+  std::string_view pattern =
+      slash == std::string::npos ? std::string_view(searched) : std::string_view(searched).substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return found;
+  std::string path;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view name(e->d_name);
+    if (!wildcard_match(pattern, name)) continue;
+    path.assign(dir);
+    if (path.back() != '/') path.push_back('/');
+    path.append(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.emplace_back(name);
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace vorn

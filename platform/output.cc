@@ -1,0 +1,111 @@
+#include "platform/output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace vorn {
+
+Output::Output(int fd, std::size_t capacity) : fd_(fd), buf_(new char[capacity]), cap_(capacity) {}
+
+Output::~Output() { delete[] buf_; }
+
+void Output::drain() {
+  if (fd_ < 0) {
+    collected_.append(buf_, len_);
+    len_ = 0;
+    return;
+  }
+  std::size_t done = 0;
+  while (done < len_ && !failed_) {
+    ssize_t n = ::write(fd_, buf_ + done, len_ - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      errno_ = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // After a failure the rest is dropped: the run reports the error at its end.
+  len_ = 0;
+}
+
+void Output::flush() { drain(); }
+
+const std::string& Output::text() {
+  drain();
+  return collected_;
+}
+
+void Output::put(std::string_view s) {
+  if (s.size() > cap_ - len_) {
+    drain();
+    if (s.size() > cap_) {
+      if (fd_ < 0) {
+        collected_.append(s);
+        return;
+      }
+      while (!s.empty()) {
+        std::size_t n = s.size() < cap_ ? s.size() : cap_;
+        std::memcpy(buf_, s.data(), n);
+        len_ = n;
+        drain();
+        s.remove_prefix(n);
+      }
+      return;
+    }
+  }
+  std::memcpy(buf_ + len_, s.data(), s.size());
+  len_ += s.size();
+}
+
+void Output::put_repeated(char c, std::size_t n) {
+  while (n > 0) {
+    if (len_ == cap_) drain();
+    std::size_t k = cap_ - len_ < n ? cap_ - len_ : n;
+    std::memset(buf_ + len_, c, k);
+    len_ += k;
+    n -= k;
+  }
+}
+
+static std::size_t format_int(long long v, char* out) {
+  char tmp[24];
+  std::size_t n = 0;
+  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    tmp[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  std::size_t len = 0;
+  if (v < 0) out[len++] = '-';
+  while (n > 0) out[len++] = tmp[--n];
+  return len;
+}
+
+void Output::put_int(long long v) {
+  char digits[24];
+  put(std::string_view(digits, format_int(v, digits)));
+}
+
+void Output::put_int_left(long long v, std::size_t width) {
+  char digits[24];
+  std::size_t n = format_int(v, digits);
+  put(std::string_view(digits, n));
+  if (n < width) put_blanks(width - n);
+}
+
+void Output::put_left(std::string_view s, std::size_t width) {
+  put(s);
+  if (s.size() < width) put_blanks(width - s.size());
+}
+
+void Output::put_right(std::string_view s, std::size_t width) {
+  if (s.size() < width) put_blanks(width - s.size());
+  put(s);
+}
+
+}  // namespace vorn

@@ -1,0 +1,14 @@
+// Whole-file reading in text mode.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// Reads the regular file at path into data, with every CR directly before
+// an LF dropped. Fails (false) when the path does not open for reading or
+// names a directory.
+bool read_text_file(const std::string& path, std::vector<char>& data);
+
+}  // namespace vorn

@@ -1,0 +1,30 @@
+#include "driver/run_context.h"
+#include "reports/sections.h"
+
+namespace vorn {
+
+void print_reference_list(RunContext& ctx, const std::vector<Ref>& refs, int line_width, int start_column) {
+  Output& out = ctx.out;
+  // No module index is negative, so the first group always gets its label.
+  int remembered = -1;
+  int column = start_column;
+  for (const Ref& r : refs) {
+    if (r.module != remembered) {
+      remembered = r.module;
+      out.put("\n        {");
+      out.put_left(ctx.modules.module_table[static_cast<std::size_t>(r.module)], 12);
+      out.put("}  ");
+      column = 25;
+    }
+    // The counter is one past the line's length once this number is out.
+    column += 6;
+    if (column > line_width) {
+      out.put('\n');
+      out.put_blanks(24);
+      column = 31;
+    }
+    out.put_int_left(r.line, 6);
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,20 @@
+// The cross-reference sections of the report.
+#pragma once
+
+#include <vector>
+
+namespace vorn {
+
+struct RunContext;
+struct Ref;
+
+void print_global_variables(RunContext& ctx, int line_width);
+void print_function_summary(RunContext& ctx, int line_width);
+void print_verbose_functions(RunContext& ctx, int line_width);
+void print_call_tree(RunContext& ctx, int line_width);
+
+// A non-empty reference list, oldest first, in module groups on new lines
+// and wrapped at the line width; no line end after the last number.
+void print_reference_list(RunContext& ctx, const std::vector<Ref>& refs, int line_width, int start_column);
+
+}  // namespace vorn

@@ -1,0 +1,156 @@
+#include <string>
+
+#include "driver/run_context.h"
+#include "reports/page.h"
+#include "reports/sections.h"
+
+namespace vorn {
+
+namespace {
+
+// Format pairs considered: those that begin below this position.
+constexpr std::size_t kFormatLimit = 80;
+
+// Every read below also stops at the end of the work file: a record cut
+// short ends its listing with what was read.
+
+void print_calls(RunContext& ctx, const func_node& f, int line_width, std::string& name) {
+  Output& out = ctx.out;
+  WorkFile& w = ctx.work_file;
+  std::string_view module = ctx.modules.module_table[static_cast<std::size_t>(f.module)];
+  out.put("   CALLS:");
+  int count = 0;
+  int column = 1000;
+  long long callee_module;
+  while (w.get() == ' ' && w.read_name(name) && w.read_int(callee_module)) {
+    ++count;
+    if (column >= line_width) {
+      out.put('\n');
+      column = 20;
+    }
+    out.put("   {");
+    out.put_left(module, 12);
+    out.put('}');
+    if (name.size() <= 20) {
+      out.put_right(name, 20);
+      out.put("()");
+    } else {
+      out.put(std::string_view(name).substr(0, 17));
+      out.put("...()");
+    }
+    column += 40;
+  }
+  if (count == 0) out.put("  [NONE]");
+  out.put('\n');
+}
+
+void print_parameters(RunContext& ctx, std::string& name) {
+  Output& out = ctx.out;
+  WorkFile& w = ctx.work_file;
+  out.put("   INPUT PARAMETERS:\n");
+  long long type;
+  for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
+    if (c == '\t') {
+      out.put("     [NONE]\n");
+      break;
+    }
+    if (!w.read_name(name) || !w.read_int(type)) break;
+    out.put("     ");
+    out.put(name);
+    out.put(" [");
+    out.put(type_name(ctx.scan, static_cast<int>(type)));
+    out.put("]\n");
+  }
+}
+
+void print_variables(RunContext& ctx, int line_width, std::string& name) {
+  Output& out = ctx.out;
+  WorkFile& w = ctx.work_file;
+  out.put("   LOCAL VARIABLES:\n");
+  long long type;
+  long long line;
+  for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
+    if (c == '\t') {
+      out.put("     [NONE]\n");
+      continue;
+    }
+    if (c == '\v') {
+      // The global uses follow; there is no such part when there are none.
+      print_rule(ctx, line_width, '-');
+      out.put("   GLOBAL VARIABLES:\n");
+    }
+    if (!w.read_name(name) || !w.read_int(type)) break;
+    out.put("     ");
+    out.put(name);
+    out.put(" [");
+    out.put(type_name(ctx.scan, static_cast<int>(type)));
+    out.put("]\n");
+    out.put_blanks(10);
+    int column = 10;
+    while (w.get() == ' ' && w.read_int(line)) {
+      column += 6;
+      if (column > line_width) {
+        out.put('\n');
+        out.put_blanks(10);
+        column = 16;
+      }
+      out.put_int_left(line, 6);
+    }
+    out.put('\n');
+  }
+}
+
+void print_format_string(RunContext& ctx) {
+  const std::string& f = ctx.options.format_string;
+  // The first character of a pair stands for the backslash the user typed.
+  for (std::size_t i = 0; i < f.size() && i < kFormatLimit; i += 2) {
+    if (i + 1 >= f.size()) break;
+    if (f[i + 1] == 'n')
+      ctx.out.put(" \n");
+    else if (f[i + 1] == 'f')
+      ctx.out.put("\f\n");
+  }
+}
+
+void print_function_block(RunContext& ctx, const func_node& f, int line_width, std::string& name) {
+  Output& out = ctx.out;
+  out.put(f.name);
+  out.put("()  [");
+  out.put(type_name(ctx.scan, f.type));
+  out.put("] : {");
+  out.put(ctx.modules.module_table[static_cast<std::size_t>(f.module)]);
+  out.put("} : ");
+  out.put_int(f.origin);
+  out.put('\n');
+  print_rule(ctx, line_width, '=');
+  out.put("   USERS:");
+  if (f.users.empty())
+    out.put("  [NONE]");
+  else
+    print_reference_list(ctx, f.users, line_width, 0);
+  out.put('\n');
+  if (f.record_pos != -1) {
+    ctx.work_file.seek(f.record_pos);
+    print_rule(ctx, line_width, '-');
+    print_calls(ctx, f, line_width, name);
+    print_rule(ctx, line_width, '-');
+    print_parameters(ctx, name);
+    print_rule(ctx, line_width, '-');
+    print_variables(ctx, line_width, name);
+  }
+  print_format_string(ctx);
+  print_rule(ctx, line_width, '=');
+}
+
+}  // namespace
+
+void print_verbose_functions(RunContext& ctx, int line_width) {
+  print_section_title(ctx, kTitleFunctions, line_width);
+  std::string name;
+  for (const func_node* f : ctx.symbols.func_tree.in_order()) {
+    if (f->origin >= 1 || ctx.options.opt_no_origin == 1) print_function_block(ctx, *f, line_width, name);
+  }
+  print_section_end(ctx);
+}
+
+}  // namespace vorn

@@ -1,0 +1,69 @@
+// The declaration state: what kind of text the scanner is reading.
+#pragma once
+
+namespace vorn {
+
+// Type table indices the scanner's rules name.
+enum BuiltinType {
+  kTypeUnknown = 0,
+  kTypeInt = 1,
+  kTypeChar = 2,
+  kTypeDefine = 8,
+  kTypeStruct = 9,
+  kTypeTypedef = 10,
+  kTypeClass = 16,
+  kTypeInclude = 17,
+  kTypePragma = 18,
+  kTypeError = 19,
+  kBuiltinTypes = 20,
+};
+
+// Never reset as a whole: not between files, lines or around a header.
+struct DeclState {
+  int cur_type = 0;
+  int member_len = 0;
+  int seen_assign = 0;
+  int seen_brace = 0;
+  int seen_bracket = 0;
+  int typedef_pending = 0;
+  int tag_pending = 0;
+  int tag_type = 0;
+  int in_header = 0;
+  int in_directive = 0;
+  int scope_op = 0;
+  int in_parens = 0;
+};
+
+// Applies one character of code to the state.
+inline void update_declaration_state(DeclState& d, char ch) {
+  if (d.cur_type != 0) {
+    if (ch == ';' || (d.cur_type == kTypeDefine && ch == '\n'))
+      d.cur_type = 0;
+    else if (ch == '=')
+      d.seen_assign = 1;
+    else if (ch == '{')
+      d.seen_brace = 1;
+    else if (ch == '[')
+      d.seen_bracket = 1;
+  }
+  if (ch == '(')
+    d.in_parens = 1;
+  else if (ch == ')')
+    d.in_parens = 0;
+  if (d.in_header == 1 && ch == ')') {
+    d.cur_type = 0;
+    d.in_header = 0;
+  }
+  if (ch == ';' && d.seen_brace == 0 && (d.typedef_pending == 1 || d.tag_type != 0)) {
+    d.typedef_pending = 0;
+    d.tag_type = 0;
+  } else if (d.seen_assign == 1 && (ch == ',' || ch == ';')) {
+    d.seen_assign = 0;
+  } else if (ch == '}') {
+    d.seen_brace = 0;
+  } else if (ch == ']') {
+    d.seen_bracket = 0;
+  }
+}
+
+}  // namespace vorn

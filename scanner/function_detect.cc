@@ -1,0 +1,122 @@
+#include "scanner/function_detect.h"
+
+#include <cstring>
+
+#include "driver/run_context.h"
+#include "scanner/char_class.h"
+#include "scanner/line_scanner.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::size_t kNone = std::string::npos;
+
+// Index of the first ')' at or after from in the current line, or kNone.
+std::size_t rparen_in_line(FileScan& fs, std::size_t from) {
+  auto& memo = fs.rparen_in_line;
+  // An earlier search from before `from` that found its ')' at or after
+  // `from` answers this one too.
+  if (memo.gen == fs.line_gen && memo.from <= from && from <= memo.at) return memo.at;
+  memo.gen = fs.line_gen;
+  memo.from = from;
+  memo.at = fs.line_buf.find(')', from);
+  return memo.at;
+}
+
+// The first ')' in the lines after the current one: true with its line, its
+// index there and its line number; false when the file ends first.
+bool rparen_ahead(FileScan& fs, SourceStream::Line& line, std::size_t& index, int& line_no) {
+  auto& memo = fs.rparen_ahead;
+  const std::size_t from = fs.stream.pos;
+  bool reuse = memo.valid && memo.from <= from && (!memo.found || from <= memo.line.start);
+  if (!reuse) {
+    memo.valid = true;
+    memo.from = from;
+    memo.found = false;
+    int n = fs.line_no;
+    for (std::size_t p = from; p < fs.stream.size;) {
+      SourceStream::Line l = fs.stream.line_at(p);
+      ++n;
+      const char* hit = static_cast<const char*>(std::memchr(fs.stream.data + l.start, ')', l.text_len));
+      if (hit != nullptr) {
+        memo.found = true;
+        memo.line = l;
+        memo.rparen = static_cast<std::size_t>(hit - (fs.stream.data + l.start));
+        memo.line_no = n;
+        break;
+      }
+      p = l.next;
+    }
+  }
+  if (!memo.found) return false;
+  line = memo.line;
+  index = memo.rparen;
+  line_no = memo.line_no;
+  return true;
+}
+
+}  // namespace
+
+void detect_function(RunContext& ctx, FileScan& fs) {
+  DeclState& d = ctx.scan.decl;
+  const std::string& name = fs.ident_buf;
+  const char* b = fs.line_buf.c_str();
+  std::size_t p = fs.cursor;
+  // On a preprocessor line the '(' must touch the name.
+  if (d.in_directive != 1)
+    while (is_blank(b[p])) ++p;
+
+  if (b[p] == '(') {
+    if (fs.in_function == 1) {
+      record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::call);
+      return;
+    }
+    // Parentheses are not paired: the first ')' decides, wherever it stands.
+    const char* text = b;
+    std::size_t text_len = fs.line_buf.size();
+    SourceStream::Line ahead{};
+    int ahead_line_no = fs.line_no;
+    std::size_t q = rparen_in_line(fs, p);
+    bool found = q != kNone;
+    if (!found) {
+      found = rparen_ahead(fs, ahead, q, ahead_line_no);
+      if (found) {
+        text = fs.stream.data + ahead.start;
+        text_len = ahead.text_len;
+      } else {
+        // The lookahead read to the end: no later line gets scanned.
+        fs.stream.pos = fs.stream.size;
+      }
+    }
+    if (found) {
+      ++q;
+      while (q < text_len && is_blank(text[q])) ++q;
+      char follower = q < text_len ? text[q] : '\0';
+      if (follower == ',' || follower == ';' || d.in_directive == 1) {
+        record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::prototype);
+        // The lines read ahead are consumed; the scan goes on in the line
+        // that held the ')', from the character before the follower.
+        if (ahead_line_no != fs.line_no) {
+          fs.set_line(ahead);
+          fs.line_no = ahead_line_no;
+        }
+        fs.cursor = q - 1;
+        return;
+      }
+      if (follower == '\n' || follower == '/') {
+        record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::definition);
+        fs.in_function = 1;
+        d.in_header = 1;
+        d.cur_type = 0;
+        return;
+      }
+    }
+  }
+  if (fs.in_function == 1)
+    record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::use);
+  else
+    note_variable(ctx, ctx.symbols.global_tree, name, fs.line_no, NoteMode::add);
+}
+
+}  // namespace vorn

@@ -1,0 +1,132 @@
+#include "scanner/identifier.h"
+
+#include "driver/run_context.h"
+#include "scanner/char_class.h"
+#include "scanner/function_detect.h"
+#include "scanner/include_follow.h"
+#include "scanner/line_scanner.h"
+
+namespace vorn {
+
+int read_identifier(RunContext& ctx, FileScan& fs, WordAnswer** answer) {
+  DeclState& d = ctx.scan.decl;
+  const char* b = fs.line_buf.c_str();
+  std::size_t c = fs.cursor;
+  *answer = nullptr;
+  if (c > 0 && is_digit(b[c - 1])) {
+    // The letters of 0x1F, 10L or 1e5.
+    while (is_alnum(b[c])) ++c;
+    fs.cursor = c;
+    return 1;
+  }
+  std::string& id = fs.ident_buf;
+  id.clear();
+  for (;;) {
+    std::size_t start = c;
+    while (is_ident_char(b[c])) ++c;
+    id.append(b + start, c - start);
+    // Member operators join the chain; the ')' of ")." and ")->" is left out.
+    std::size_t op = 0;
+    std::size_t skip = 0;
+    if (b[c] == '.') {
+      op = 1;
+    } else if (b[c] == '-' && b[c + 1] == '>') {
+      op = 2;
+    } else if (b[c] == ')' && b[c + 1] == '.') {
+      op = 1;
+      skip = 1;
+    } else if (b[c] == ')' && b[c + 1] == '-' && b[c + 2] == '>') {
+      op = 2;
+      skip = 1;
+    }
+    if (op == 0) break;
+    if (d.member_len == 0) d.member_len = static_cast<int>(id.size());
+    c += skip;
+    id.append(b + c, op);
+    c += op;
+  }
+  fs.cursor = c;
+  WordAnswer& a = lookup_word(ctx.words, id);
+  *answer = &a;
+  return a.reserved ? 1 : 0;
+}
+
+void lookup_type_keyword(RunContext& ctx, WordAnswer& word) {
+  ScanState& s = ctx.scan;
+  DeclState& d = s.decl;
+  if (word.type_index == WordAnswer::kTypeNotLooked) {
+    // A reserved word never becomes a type name later, so this stays true.
+    word.type_index = -1;
+    for (int i = 1; i < s.type_count; ++i) {
+      if (s.type_table[static_cast<std::size_t>(i)] == word.name) {
+        word.type_index = i;
+        break;
+      }
+    }
+  }
+  int i = word.type_index;
+  if (i < 0) return;
+  // Inside parentheses with no declaration under way (a cast, sizeof) the
+  // keyword starts nothing.
+  if (d.in_parens == 0 || d.cur_type != 0 || d.in_header == 1) d.cur_type = i;
+  if (d.cur_type == kTypeTypedef)
+    d.typedef_pending = 1;
+  else if (d.cur_type == kTypeStruct || d.cur_type == kTypeClass)
+    d.tag_pending = 1;
+}
+
+void add_type_name(RunContext& ctx, std::string_view name) {
+  ScanState& s = ctx.scan;
+  if (s.type_count >= kTypeTableSize) return;
+  s.type_table.emplace_back(name);
+  ++s.type_count;
+  check_word(ctx.words.word_tree, name, true);
+}
+
+void add_window_proc(RunContext& ctx, std::string_view name) { ctx.scan.proc_list.emplace_back(name); }
+
+void handle_identifier(RunContext& ctx, FileScan& fs) {
+  ScanState& s = ctx.scan;
+  DeclState& d = s.decl;
+  const Options& o = ctx.options;
+  WordAnswer* word = nullptr;
+  if (read_identifier(ctx, fs, &word) == 1) {
+    d.tag_pending = 0;
+    if (word != nullptr) lookup_type_keyword(ctx, *word);
+    if (d.cur_type == kTypeInclude) {
+      d.cur_type = 0;
+      if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1)
+        follow_include(ctx, std::string_view(fs.line_buf).substr(fs.cursor));
+      fs.cut_line(fs.cursor + 1);
+    } else if (d.cur_type == kTypePragma || (d.cur_type == kTypeError && d.in_directive == 1)) {
+      d.cur_type = 0;
+      fs.cut_line(fs.cursor + 1);
+    }
+    d.member_len = 0;
+    d.scope_op = 0;
+    return;
+  }
+
+  if (d.tag_type != 0 && d.seen_brace == 0) d.cur_type = d.tag_type;
+  if ((d.typedef_pending == 1 || d.tag_pending == 1) && d.seen_brace == 0) {
+    // Declarators after the tag's braces get its type, if it gets an entry.
+    if (d.tag_pending == 1 && s.type_count < kTypeTableSize) d.tag_type = s.type_count;
+    add_type_name(ctx, fs.ident_buf);
+  } else if (d.cur_type != kTypeDefine || d.in_parens == 0) {
+    detect_function(ctx, fs);
+  }
+
+  if (fs.wndproc_pending == 1) {
+    add_window_proc(ctx, fs.ident_buf);
+    fs.wndproc_pending = 0;
+  } else if (o.opt_windows == 1 && d.member_len != 0) {
+    std::string_view id(fs.ident_buf);
+    std::size_t member = static_cast<std::size_t>(d.member_len) + 1;
+    if (member <= id.size() && id.substr(member) == "lpfnWndProc") fs.wndproc_pending = 1;
+  }
+  d.tag_pending = 0;
+  d.member_len = 0;
+  d.scope_op = 0;
+}
+
+}  // namespace vorn

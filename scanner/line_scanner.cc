@@ -1,0 +1,126 @@
+#include "scanner/line_scanner.h"
+
+#include <cstring>
+
+#include "driver/run_context.h"
+#include "scanner/char_class.h"
+#include "scanner/identifier.h"
+#include "symbols/work_file.h"
+
+namespace vorn {
+
+SourceStream::Line SourceStream::line_at(std::size_t p) const {
+  const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
+  std::size_t end = nl != nullptr ? static_cast<std::size_t>(nl - data) + 1 : size;
+  // A NUL ends the text of its line; the rest of that line is not examined.
+  const char* nul = static_cast<const char*>(std::memchr(data + p, '\0', end - p));
+  std::size_t text_end = nul != nullptr ? static_cast<std::size_t>(nul - data) : end;
+  return Line{p, text_end - p, end};
+}
+
+FileScan::FileScan(std::string_view text) {
+  stream.data = text.data();
+  stream.size = text.size();
+}
+
+void FileScan::set_line(const SourceStream::Line& line) {
+  line_buf.assign(stream.data + line.start, line.text_len);
+  stream.pos = line.next;
+  ++line_gen;
+}
+
+bool FileScan::next_line() {
+  if (stream.at_end()) return false;
+  set_line(stream.line_at(stream.pos));
+  return true;
+}
+
+void FileScan::cut_line(std::size_t n) {
+  if (n < line_buf.size()) {
+    line_buf.resize(n);
+    ++line_gen;
+  }
+}
+
+namespace {
+
+// The character steps of one line.
+void scan_line(RunContext& ctx, FileScan& fs) {
+  DeclState& d = ctx.scan.decl;
+  fs.cursor = 0;
+  for (;;) {
+    const char* b = fs.line_buf.c_str();
+    std::size_t c = fs.cursor;
+    while (is_blank(b[c])) ++c;
+    fs.cursor = c;
+    char ch = b[c];
+
+    if (ch == '#') {
+      // Wherever it stands, in a literal or a comment too.
+      d.in_directive = 1;
+    } else if (ch == '/' && b[c + 1] == '/') {
+      // Cuts the line even inside a literal or a block comment.
+      fs.cut_line(c);
+      return;
+    } else if (ch == '/' && b[c + 1] == '*') {
+      fs.in_comment = 1;
+    } else if (fs.in_comment == 1) {
+      if (ch == '*' && b[c + 1] == '/')
+        fs.in_comment = 0;
+      else if (ch == '"' && fs.quote_char == '"')
+        fs.in_comment = 0;
+    }
+
+    if (fs.in_comment == 0) {
+      toggle_quote(ch, fs.quote_char);
+      if (ch == '\\') {
+        if (fs.quote_char != 0)
+          ++fs.cursor;  // the escaped character goes with it
+        else
+          fs.continued = 1;
+      }
+      if (fs.quote_char == 0) {
+        if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
+        if (is_ident_start(ch)) {
+          handle_identifier(ctx, fs);
+          // The character that ends the identifier is this step's character.
+          ch = fs.line_buf.c_str()[fs.cursor];
+        }
+        if (ch == '{') {
+          ++fs.brace_depth;
+        } else if (ch == '}') {
+          --fs.brace_depth;
+          if (fs.brace_depth == 0 && fs.in_function == 1) {
+            close_function(ctx);
+            fs.in_function = 0;
+          }
+        }
+        if (fs.continued == 0) update_declaration_state(d, ch);
+      }
+    }
+
+    b = fs.line_buf.c_str();
+    if (b[fs.cursor] == '\0') return;
+    ++fs.cursor;
+    if (b[fs.cursor] == '\0') return;
+  }
+}
+
+}  // namespace
+
+void scan_file(RunContext& ctx, std::string_view text) {
+  FileScan fs(text);
+  DeclState& d = ctx.scan.decl;
+  for (;;) {
+    // A line after a continued one keeps its directive state.
+    if (fs.continued == 0)
+      d.in_directive = 0;
+    else
+      fs.continued = 0;
+    ++fs.line_no;
+    if (!fs.next_line()) break;
+    scan_line(ctx, fs);
+  }
+}
+
+}  // namespace vorn

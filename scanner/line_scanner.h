@@ -1,0 +1,78 @@
+// The line scanner: comments, literals, braces, identifiers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+struct RunContext;
+
+// A file's text, read whole, handed out line by line.
+struct SourceStream {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+
+  struct Line {
+    std::size_t start;
+    std::size_t text_len;  // up to and including the line end, or to a NUL
+    std::size_t next;      // start of the following line
+  };
+  Line line_at(std::size_t p) const;
+  bool at_end() const { return pos >= size; }
+};
+
+// Per-file state of one scan; a nested header scan has its own.
+struct FileScan {
+  SourceStream stream;
+  int line_no = 0;
+  std::size_t cursor = 0;
+  std::string line_buf;  // the current line with its line end; c_str() ends it
+  std::string ident_buf;
+  char quote_char = 0;
+  int in_comment = 0;
+  int continued = 0;
+  int in_function = 0;
+  int brace_depth = 0;
+  int wndproc_pending = 0;
+
+  // Function detection looks for the first ')' after many names; these
+  // remember the last answers so that long lines and unclosed parentheses
+  // are searched once, not once per name.
+  uint64_t line_gen = 0;  // changes whenever line_buf changes
+  struct {
+    uint64_t gen = ~uint64_t{0};
+    std::size_t from = 0;
+    std::size_t at = 0;  // npos: none from `from` to the end of the line
+  } rparen_in_line;
+  struct {
+    bool valid = false;
+    bool found = false;
+    std::size_t from = 0;  // stream position the search began at
+    SourceStream::Line line{};  // the line holding the ')'
+    std::size_t rparen = 0;     // its index in that line
+    int line_no = 0;            // its line number
+  } rparen_ahead;
+
+  explicit FileScan(std::string_view text);
+  bool next_line();
+  void set_line(const SourceStream::Line& line);
+  // Writes the terminator at index n.
+  void cut_line(std::size_t n);
+};
+
+void scan_file(RunContext& ctx, std::string_view text);
+
+inline void toggle_quote(char ch, char& quote_char) {
+  if (ch != '"' && ch != '\'') return;
+  if (quote_char == ch)
+    quote_char = 0;
+  else if (quote_char == 0)
+    quote_char = ch;
+}
+
+}  // namespace vorn

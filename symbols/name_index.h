@@ -1,0 +1,117 @@
+// Hashed lookup of records by name, with walks in ascending byte order.
+//
+// The trees of the program are looked up for every identifier scanned, so
+// they are hash tables; the order of a binary search tree on the names is
+// only needed by the reports, which sort once per walk. Nothing here recurses.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+inline uint64_t hash_name(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0x100000001B3ull);
+  const char* p = s.data();
+  std::size_t n = s.size();
+  while (n >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    p += 8;
+    n -= 8;
+  }
+  uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  h = (h ^ v) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 32;
+  return h;
+}
+
+// Records of type Node (which has a std::string `name`), each name once,
+// in stable storage: a pointer to a record stays valid until clear().
+template <class Node>
+class NamedTree {
+ public:
+  Node* find(std::string_view name) const { return find(name, hash_name(name)); }
+
+  Node* find(std::string_view name, uint64_t h) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t mask = slots_.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.node == nullptr) return nullptr;
+      if (s.tag == tag && s.node->name == name) return s.node;
+    }
+  }
+
+  // The name must not be present yet.
+  Node* insert(std::string_view name) { return insert(name, hash_name(name)); }
+
+  Node* insert(std::string_view name, uint64_t h) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    Node& node = nodes_.emplace_back();
+    node.name.assign(name.data(), name.size());
+    place(&node, h);
+    ++count_;
+    return &node;
+  }
+
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+
+  // Records in ascending unsigned byte order of their names.
+  std::vector<Node*> in_order() const {
+    std::vector<Node*> out;
+    out.reserve(count_);
+    for (const Node& n : nodes_) out.push_back(const_cast<Node*>(&n));
+    std::sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
+    return out;
+  }
+
+  void clear() {
+    nodes_.clear();
+    // A big table from one large function is not kept for the next one.
+    if (slots_.size() > 64) {
+      std::vector<Slot>().swap(slots_);
+    } else {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+    }
+    count_ = 0;
+  }
+
+ private:
+  struct Slot {
+    Node* node = nullptr;
+    uint32_t tag = 0;
+  };
+
+  void place(Node* node, uint64_t h) {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(h) & mask;
+    while (slots_[i].node != nullptr) i = (i + 1) & mask;
+    slots_[i].node = node;
+    slots_[i].tag = static_cast<uint32_t>(h >> 32);
+  }
+
+  void grow() {
+    std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
+    slots_.assign(size, Slot{});
+    for (Node& n : nodes_) place(&n, hash_name(n.name));
+  }
+
+  std::deque<Node> nodes_;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,97 @@
+// Symbol records and the trees that hold them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "symbols/name_index.h"
+
+namespace vorn {
+
+struct RunContext;
+
+// One occurrence of a name: a line in a module.
+struct Ref {
+  int32_t line;
+  int32_t module;
+};
+
+// A variable, constant, parameter or other non-function name.
+struct var_node {
+  std::string name;  // for a member access, the whole chain, such as p->next
+  int32_t type = 0;  // index into the type table
+  std::vector<Ref> refs;  // oldest first; the newest is refs.back(); never empty
+};
+
+using VarTree = NamedTree<var_node>;
+
+// One callee of the function whose body is being scanned.
+struct call_node {
+  std::string name;
+  int32_t module;
+};
+
+struct callee_name {
+  std::string name;
+};
+
+// What a function collects between its definition and its closing brace.
+struct FuncDetails {
+  std::vector<call_node> calls;  // in order of first call, each name once
+  NamedTree<callee_name> callees;  // the names in calls, for the test of a repeated call
+  VarTree locals;                // parameters and local names
+  VarTree globals;               // global names used
+};
+
+struct func_node {
+  std::string name;
+  int32_t type = 1;    // return type, fixed when the record is made
+  std::vector<Ref> users;  // calls and prototypes, oldest first
+  int32_t module = 0;  // module of the definition, or of the first occurrence
+  int32_t origin = 0;  // line of the definition; 0 not defined; -1 only prototyped
+  int64_t record_pos = -1;  // position of the detail record in the work file
+  std::unique_ptr<FuncDetails> details;  // made on first use
+
+  void clear_details() {
+    if (!details) return;
+    details->calls.clear();
+    details->callees.clear();
+    details->locals.clear();
+    details->globals.clear();
+  }
+
+  FuncDetails& open_details() {
+    if (!details) details = std::make_unique<FuncDetails>();
+    return *details;
+  }
+};
+
+using FuncTree = NamedTree<func_node>;
+
+struct SymbolStore {
+  FuncTree func_tree;
+  VarTree global_tree;
+  VarTree param_tree;
+  func_node* cur_func = nullptr;
+  int global_use = 0;
+};
+
+enum class SymbolKind { definition = 0, call = 1, prototype = 2, use = 3 };
+enum class NoteMode { find = 0, add = 1, restore_type = 2 };
+
+// The constructors read the declaration state and the current module.
+func_node* new_func_node(RunContext& ctx, FuncTree& tree, std::string_view name, uint64_t h);
+var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h, int line);
+
+// The function of that name; made when absent and create is true, else null.
+func_node* find_function(RunContext& ctx, std::string_view name, bool create);
+
+void record_symbol(RunContext& ctx, std::string_view name, int line, int depth, SymbolKind kind);
+
+// 1 when the name was in the tree already, 0 when not.
+int note_variable(RunContext& ctx, VarTree& tree, std::string_view name, int line, NoteMode mode);
+
+}  // namespace vorn

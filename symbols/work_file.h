@@ -1,0 +1,66 @@
+// The work file: one detail record per closed function body.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+struct RunContext;
+
+// Appends during the scan and reads back afterwards, through buffers of its
+// own: positioning costs nothing when the target is already buffered.
+class WorkFile {
+ public:
+  WorkFile() = default;
+  ~WorkFile();
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  bool open();
+  bool is_open() const { return fd_ >= 0; }
+
+  int64_t position() const { return written_ + static_cast<int64_t>(wbuf_.size()); }
+  void put(char c) {
+    wbuf_.push_back(c);
+    if (wbuf_.size() >= kBufferSize) flush_writes();
+  }
+  void put(std::string_view s);
+  void put_int(long long v);
+  // A write that failed (a full disk): the records after it are cut short.
+  bool write_failed() const { return write_failed_; }
+
+  // Reading. get() returns -1 at the end of the file.
+  void seek(int64_t pos) { rpos_ = pos; }
+  int64_t tell() const { return rpos_; }
+  int get() {
+    if (rpos_ >= rstart_ && rpos_ < rstart_ + static_cast<int64_t>(rlen_)) return static_cast<unsigned char>(rbuf_[rpos_++ - rstart_]);
+    return refill_and_get();
+  }
+  void unget() { --rpos_; }
+  // "%s": skips white space, then reads up to the next white space.
+  bool read_name(std::string& name);
+  // "%d": skips white space, then reads an optional sign and digits.
+  bool read_int(long long& value);
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+  void flush_writes();
+  int refill_and_get();
+
+  int fd_ = -1;
+  std::vector<char> wbuf_;
+  int64_t written_ = 0;
+  bool write_failed_ = false;
+  std::vector<char> rbuf_;
+  int64_t rstart_ = 0;
+  std::size_t rlen_ = 0;
+  int64_t rpos_ = 0;
+};
+
+// Writes the detail record of cur_func and frees its collections.
+void close_function(RunContext& ctx);
+
+}  // namespace vorn

@@ -1,0 +1,24 @@
+// Reserved word learning: offering found names for res_word.txt.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace vorn {
+
+struct RunContext;
+
+// Offers every function, then every global, and appends the accepted ones.
+void learn_words(RunContext& ctx);
+
+// The append stream of res_word.txt.
+struct LearnStream {
+  std::FILE* file = nullptr;
+  // The file ends without a line end: the first accepted name starts one.
+  bool needs_line_end = false;
+};
+
+// Asks about one name; 'a' appends it, 'q' ends the program.
+void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream);
+
+}  // namespace vorn

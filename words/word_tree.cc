@@ -1,0 +1,98 @@
+#include "words/word_tree.h"
+
+#include <iterator>
+
+namespace vorn {
+
+// Order keys. The tree compares characters as signed 8-bit values, the end of
+// a word counting as 0. Flipping the top bit of every byte turns that into
+// unsigned byte order, with the end of a word as 0x80. So the key of a text
+// is its flipped bytes followed by 0x80, and std::string comparison of keys is
+// the tree's order. The texts a stored word matches are one interval of keys:
+// those that begin with its flipped prefix (before the '*'), or, without a
+// '*', its own key alone.
+namespace {
+
+void append_flipped(std::string& out, std::string_view text) {
+  for (char c : text) out.push_back(static_cast<char>(static_cast<unsigned char>(c) ^ 0x80));
+}
+
+std::string text_key(std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + 1);
+  append_flipped(key, text);
+  key.push_back(static_cast<char>(0x80));
+  return key;
+}
+
+// The smallest key above every key that begins with prefix.
+WordTree::Upper prefix_end(std::string prefix) {
+  while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
+  if (prefix.empty()) return {std::string(), true};
+  prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+  return {prefix, false};
+}
+
+bool below(const std::string& key, const WordTree::Upper& upper) { return upper.infinite || key < upper.key; }
+
+}  // namespace
+
+int compare_word(std::string_view word, std::string_view stored) {
+  for (std::size_t i = 0;; ++i) {
+    char s = i < stored.size() ? stored[i] : '\0';
+    char w = i < word.size() ? word[i] : '\0';
+    if (s == '*') return 0;
+    if (s == w) {
+      if (s == '\0') return 0;
+      continue;
+    }
+    return static_cast<signed char>(w) - static_cast<signed char>(s);
+  }
+}
+
+bool check_word(WordTree& tree, std::string_view word, bool insert) {
+  std::string key = text_key(word);
+  auto next = tree.matched.upper_bound(key);
+  if (next != tree.matched.begin()) {
+    auto prev = std::prev(next);
+    if (below(key, prev->second)) return true;
+  }
+  if (!insert) return false;
+
+  // The gap between the neighbouring matched intervals is the place where the
+  // search ended; the new node matches the part of it that its class covers.
+  std::string lo;
+  WordTree::Upper hi;
+  std::size_t star = word.find('*');
+  if (star == std::string_view::npos) {
+    lo = key;
+    hi = prefix_end(key);
+  } else {
+    append_flipped(lo, word.substr(0, star));
+    hi = prefix_end(lo);
+  }
+  if (next != tree.matched.begin()) {
+    const WordTree::Upper& gap_lo = std::prev(next)->second;
+    if (lo < gap_lo.key) lo = gap_lo.key;
+  }
+  if (next != tree.matched.end() && below(next->first, hi)) hi = {next->first, false};
+  tree.matched.emplace_hint(next, std::move(lo), std::move(hi));
+  ++tree.generation;
+  ++tree.word_count;
+  return false;
+}
+
+WordAnswer& lookup_word(WordState& words, std::string_view word) {
+  uint64_t h = hash_name(word);
+  WordAnswer* a = words.cache.find(word, h);
+  if (a != nullptr) {
+    if (a->reserved || a->generation == words.word_tree.generation) return *a;
+  } else {
+    a = words.cache.insert(word, h);
+  }
+  a->reserved = check_word(words.word_tree, word, false);
+  a->generation = words.word_tree.generation;
+  return *a;
+}
+
+}  // namespace vorn

@@ -1,0 +1,67 @@
+// The reserved word tree.
+//
+// Words are kept as an unbalanced binary search tree in the order they were
+// inserted, with a trailing-'*' wildcard active on the stored side only. A
+// lookup follows one path, so which identifiers a wildcard covers depends on
+// the insertion order. That tree is represented exactly, but without its
+// depth: every search of it ends either in a node that matches or at an empty
+// link, and the texts whose search ends at one place form one interval of the
+// word order. We keep the intervals that end in a match, in a sorted map;
+// inserting a word turns the part of its gap that it matches into a new
+// matched interval. Lookups and insertions cost O(log n) whatever the order
+// of the word file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "symbols/name_index.h"
+
+namespace vorn {
+
+struct WordTree {
+  struct Upper {
+    std::string key;
+    bool infinite = false;
+  };
+  // Start of each matched interval (inclusive) -> its end (exclusive), as
+  // order keys (see word_tree.cc).
+  std::map<std::string, Upper> matched;
+  // Counts insertions, so that cached negative answers can tell they are stale.
+  uint64_t generation = 0;
+  std::size_t word_count = 0;
+};
+
+// 0 when stored matches word; otherwise the signed difference of the first
+// differing characters (as signed 8-bit values). A '*' in stored matches the
+// rest of word, its end included; a '*' in word is an ordinary character.
+int compare_word(std::string_view word, std::string_view stored);
+
+// True when a stored word matches word. When none does and insert is true,
+// word is stored where its search ended.
+bool check_word(WordTree& tree, std::string_view word, bool insert);
+
+// The scanner's view: one cached answer per identifier text.
+struct WordAnswer {
+  std::string name;
+  uint64_t generation = 0;
+  bool reserved = false;
+  // Index of the word in the type table; kTypeNotLooked until the scanner
+  // looks it up, -1 when it is no type keyword.
+  int type_index = kTypeNotLooked;
+  static constexpr int kTypeNotLooked = -2;
+};
+
+struct WordState {
+  WordTree word_tree;
+  NamedTree<WordAnswer> cache;
+};
+
+// check_word without insertion, remembered per text. A positive answer stays
+// true after later insertions (the search path to a matching node never
+// changes); a negative one is asked again once a word has been inserted.
+WordAnswer& lookup_word(WordState& words, std::string_view word);
+
+}  // namespace vorn
