@@ -176,7 +176,7 @@ TEST_P(BundledWords, FileOrderGivesABalancedTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, BundledWords,
+    bundled, BundledWords,
     testing::Values(
         BundledFile{"res_word.txt",
                     {"int", "define", "FILE", "include", "pragma", "error", "_Static_assert", "typeof_unqual",
