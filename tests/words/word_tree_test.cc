@@ -1,0 +1,129 @@
+// The reserved word tree against a plain unbalanced tree that follows the
+// comparison rule literally.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "words/word_file.h"
+#include "words/word_tree.h"
+
+namespace {
+
+struct PlainNode {
+  std::string word;
+  std::unique_ptr<PlainNode> left, right;
+};
+
+// check_word as a walk down an unbalanced tree in insertion order.
+bool plain_check(std::unique_ptr<PlainNode>& root, const std::string& word, bool insert) {
+  std::unique_ptr<PlainNode>* link = &root;
+  while (*link) {
+    int c = vorn::compare_word(word, (*link)->word);
+    if (c == 0) return true;
+    link = c < 0 ? &(*link)->left : &(*link)->right;
+  }
+  if (insert) {
+    *link = std::make_unique<PlainNode>();
+    (*link)->word = word;
+  }
+  return false;
+}
+
+TEST(CompareWord, SignedCharactersAndWildcard) {
+  EXPECT_EQ(vorn::compare_word("abc", "abc"), 0);
+  EXPECT_LT(vorn::compare_word("abb", "abc"), 0);
+  EXPECT_GT(vorn::compare_word("abd", "abc"), 0);
+  EXPECT_EQ(vorn::compare_word("ab", "ab*"), 0);
+  EXPECT_EQ(vorn::compare_word("abzz", "ab*"), 0);
+  EXPECT_LT(vorn::compare_word("a", "ab*"), 0);
+  // A byte above 127 counts as negative, below the end of a word.
+  EXPECT_GT(vorn::compare_word("a", "a\xC8"), 0);
+  EXPECT_LT(vorn::compare_word("a\xC8", "a"), 0);
+  // A '*' in the looked-up word is the ordinary character 42.
+  EXPECT_LT(vorn::compare_word("ab*", "abc"), 0);
+}
+
+TEST(CheckWord, FileOrderDecidesWhatAWildcardCovers) {
+  vorn::WordTree later;  // abc, then ab*
+  vorn::check_word(later, "abc", true);
+  vorn::check_word(later, "ab*", true);
+  EXPECT_TRUE(vorn::check_word(later, "abb", false));
+  EXPECT_TRUE(vorn::check_word(later, "ab", false));
+  EXPECT_TRUE(vorn::check_word(later, "abc", false));
+  EXPECT_FALSE(vorn::check_word(later, "abd", false));
+
+  vorn::WordTree first;  // ab*, then abc: abc is not stored
+  vorn::check_word(first, "ab*", true);
+  vorn::check_word(first, "abc", true);
+  EXPECT_EQ(first.word_count, 1u);
+  EXPECT_TRUE(vorn::check_word(first, "abd", false));
+  EXPECT_FALSE(vorn::check_word(first, "ac", false));
+}
+
+TEST(CheckWord, AgreesWithAPlainTreeOnRandomWords) {
+  // Few letters, short words, wildcards and high bytes: many shared paths.
+  const std::string alphabet = "ab*\xC8z";
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    auto random_word = [&] {
+      std::string w;
+      std::size_t len = rng() % 5;
+      for (std::size_t i = 0; i < len; ++i) w.push_back(alphabet[rng() % alphabet.size()]);
+      return w;
+    };
+    vorn::WordTree tree;
+    std::unique_ptr<PlainNode> plain;
+    for (int op = 0; op < 400; ++op) {
+      std::string w = random_word();
+      bool insert = rng() % 3 == 0;
+      ASSERT_EQ(vorn::check_word(tree, w, insert), plain_check(plain, w, insert))
+          << "seed " << seed << " op " << op << " word '" << w << "' insert " << insert;
+    }
+  }
+}
+
+TEST(InsertWords, LinesCommentsBlanksAndNul) {
+  vorn::WordTree tree;
+  static const char kText[] = "* comment int\nint \nchar\n\nlong\0tail\nlast";
+  vorn::insert_words(tree, std::string_view(kText, sizeof kText - 1));
+  EXPECT_FALSE(vorn::check_word(tree, "comment", false));
+  EXPECT_FALSE(vorn::check_word(tree, "int", false));  // the word is "int "
+  EXPECT_TRUE(vorn::check_word(tree, "int ", false));
+  EXPECT_TRUE(vorn::check_word(tree, "char", false));
+  EXPECT_TRUE(vorn::check_word(tree, "", false));  // the empty line
+  EXPECT_TRUE(vorn::check_word(tree, "long", false));
+  EXPECT_FALSE(vorn::check_word(tree, "longtail", false));
+  EXPECT_TRUE(vorn::check_word(tree, "last", false));  // no line end after it
+  EXPECT_FALSE(vorn::check_word(tree, "Char", false));
+}
+
+TEST(InsertWords, LongLinesAreOneWord) {
+  vorn::WordTree tree;
+  std::string word(100000, 'x');
+  vorn::insert_words(tree, word + "\n");
+  EXPECT_TRUE(vorn::check_word(tree, word, false));
+  EXPECT_FALSE(vorn::check_word(tree, word.substr(0, 80), false));
+  EXPECT_EQ(tree.word_count, 1u);
+}
+
+TEST(LookupWord, CachedNegativeAnswerSeesLaterInsertion) {
+  vorn::WordState words;
+  EXPECT_FALSE(vorn::lookup_word(words, "COUNT").reserved);
+  vorn::check_word(words.word_tree, "COUNT", true);
+  EXPECT_TRUE(vorn::lookup_word(words, "COUNT").reserved);
+}
+
+TEST(CheckWord, SortedInsertionOfManyWordsStaysExact) {
+  vorn::WordTree tree;
+  std::vector<std::string> words;
+  for (int i = 0; i < 100000; ++i) words.push_back("w" + std::to_string(1000000 + i));
+  for (const std::string& w : words) vorn::check_word(tree, w, true);
+  EXPECT_EQ(tree.word_count, words.size());
+  EXPECT_TRUE(vorn::check_word(tree, "w1050000", false));
+  EXPECT_FALSE(vorn::check_word(tree, "w2", false));
+}
+
+}  // namespace
