@@ -1,0 +1,10 @@
+int total;
+int helper()
+{
+    return total;
+}
+int main()
+{
+    total = helper();
+    return 0;
+}
