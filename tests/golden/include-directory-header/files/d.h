@@ -1,0 +1,1 @@
+int d_from_cwd(int a);

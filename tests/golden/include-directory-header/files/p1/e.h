@@ -1,0 +1,1 @@
+int e_from_p1(int a);

@@ -1,0 +1,3 @@
+#include "d.h"
+#include "e.h"
+#include "g.h"

@@ -1,0 +1,3 @@
+int table_size;
+{
+"never closed

@@ -1,0 +1,1 @@
+#include "q.h" tail_q(1)

@@ -1,0 +1,4 @@
+#include "nope.h"
+#include "real.h"
+#include <nope.h>
+#include "nope.h"

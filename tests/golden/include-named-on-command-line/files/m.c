@@ -1,0 +1,3 @@
+#include "defs.h"
+#include "other.h"
+#include "late.h"

@@ -1,0 +1,1 @@
+#include "l2.h"

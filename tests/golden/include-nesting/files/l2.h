@@ -1,0 +1,2 @@
+#include "l3.h"
+int mid(int a);

@@ -1,0 +1,5 @@
+#include "l1.h"
+#include "after.h"
+int main()
+{
+}

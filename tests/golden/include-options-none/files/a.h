@@ -1,0 +1,1 @@
+int from_a(int a);

@@ -1,0 +1,1 @@
+int from_cwd_order(int a);

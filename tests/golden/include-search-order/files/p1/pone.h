@@ -1,0 +1,1 @@
+int from_p1(int a);

@@ -1,0 +1,1 @@
+int from_p2_pone(int a);

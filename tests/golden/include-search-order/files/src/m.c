@@ -1,0 +1,5 @@
+#include "order.h"
+#include "cwd.h"
+#include "pone.h"
+#include "ptwo.h"
+#include "near.h"

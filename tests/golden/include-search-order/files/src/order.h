@@ -1,0 +1,1 @@
+int from_src(int a);

@@ -1,0 +1,4 @@
+#include "self.h"
+#include "a.h"
+#include "b.h"
+#include "self.h"

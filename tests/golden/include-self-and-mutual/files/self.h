@@ -1,0 +1,2 @@
+#include "self.h"
+int in_self(int a);

@@ -1,0 +1,5 @@
+#include "defs.h"
+int main()
+{
+  shared = helper(1);
+}

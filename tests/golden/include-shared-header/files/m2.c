@@ -1,0 +1,5 @@
+#include "defs.h"
+int helper(int n)
+{
+  return shared + n;
+}

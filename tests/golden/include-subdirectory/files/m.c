@@ -1,0 +1,7 @@
+#include "sub/defs.h"
+#include "defs.h"
+#include "other/defs.h"
+int main()
+{
+  in_sub(1);
+}

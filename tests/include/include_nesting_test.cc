@@ -1,0 +1,202 @@
+// Include following through the real program, on inputs that are made at
+// run time: a chain of ten thousand headers, each including the next, and
+// headers that exist but cannot be read.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRule(78, '=');
+const std::string kDashes(78, '-');
+
+std::string page_header() {
+  return "\n       Vorn C cross ref utility v3.1\n                      Printed on: <date>\n\n";
+}
+
+std::string source_summary_head() {
+  return page_header() + std::string(22, ' ') + "S O U R C E  F I L E  S U M M A R Y\n" + kRule + "\n";
+}
+
+std::string function_summary(const std::string& lines) {
+  return page_header() + std::string(24, ' ') + "F U N C T I O N  S U M M A R Y\n" + kRule + "\n" +
+         "    Module       :   Origin   :  Function\n" + kDashes + "\n" + lines + kDashes + "\n\f\n";
+}
+
+std::string padded(const std::string& module) {
+  return module.size() >= 12 ? module : module + std::string(12 - module.size(), ' ');
+}
+
+std::string undefined_line(const std::string& module, const std::string& name) {
+  return "{" + padded(module) + "}   :   [NONE]   :   " + name + "()  [int]\n";
+}
+
+std::string defined_line(const std::string& module, int origin, const std::string& name) {
+  std::string number = std::to_string(origin);
+  number.resize(5, ' ');
+  return "{" + padded(module) + "}   :    " + number + "   :   " + name + "()  [int]\n";
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+// The date of every "Printed on:" line becomes "<date>".
+std::string mask_dates(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string_view line(text.data() + pos, end - pos);
+    std::size_t mark = line.find("Printed on: ");
+    if (mark != std::string_view::npos && line.find_first_not_of(' ') == mark) {
+      out.append(line.substr(0, mark + 12));
+      out.append("<date>\n");
+    } else {
+      out.append(line);
+    }
+    pos = end;
+  }
+  return out;
+}
+
+// Compares long outputs without printing them whole: the first line that
+// differs is shown, cut to a readable length.
+void expect_same_text(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return;
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
+  line_start = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
+  long line_no = 1 + static_cast<long>(std::count(expected.begin(), expected.begin() + line_start, '\n'));
+  auto line_of = [&](const std::string& s) {
+    std::string line = s.substr(line_start, s.find('\n', line_start) - line_start);
+    return line.size() > 120 ? line.substr(0, 60) + "..." + line.substr(line.size() - 50) : line;
+  };
+  ADD_FAILURE() << "output differs at line " << line_no << " (sizes " << actual.size() << " and " << expected.size()
+                << ")\n  expected: [" << line_of(expected) << "]\n  actual:   [" << line_of(actual) << "]";
+}
+
+class IncludeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/vorn-include-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+    // Readable and searchable by an unprivileged user too.
+    ::chmod(dir_.c_str(), 0755);
+    fs::copy_file(fs::path(VORN_SOURCE_DIR) / "tests/golden/common/res_word.txt", dir_ / "res_word.txt");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs the program in the directory, optionally as another user; returns
+  // its exit status and keeps its outputs.
+  int run(const std::string& args, const std::string& as_user = "") {
+    std::string command = "cd '" + dir_.string() + "' && TMPDIR=/tmp " + as_user + " '" + VORN_BINARY + "' " + args +
+                          " < /dev/null > '" + (dir_ / ".stdout").string() + "' 2> '" + (dir_ / ".stderr").string() +
+                          "'";
+    int status = std::system(command.c_str());
+    out_ = mask_dates(read_file(dir_ / ".stdout"));
+    err_ = read_file(dir_ / ".stderr");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+  std::string out_;
+  std::string err_;
+};
+
+// h0.h includes h1.h, and so on to h9999.h; each declares one function after
+// its include line, so each prototype is recorded only once the headers below
+// it are done and must carry its own header's name.
+TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
+  constexpr int kDepth = 10000;
+  char fn[16];
+  for (int i = 0; i < kDepth; ++i) {
+    std::string text;
+    if (i + 1 < kDepth) text = "#include \"h" + std::to_string(i + 1) + ".h\"\n";
+    std::snprintf(fn, sizeof fn, "f%05d", i);
+    text += "int " + std::string(fn) + "(int a);\n";
+    write_file(dir_ / ("h" + std::to_string(i) + ".h"), text);
+  }
+  write_file(dir_ / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");
+
+  ASSERT_EQ(run("-s m.c"), 0);
+  EXPECT_EQ(err_, "");
+
+  std::string expected = source_summary_head() + "Module 1: m.c\n";
+  for (int i = 0; i < kDepth; ++i) {
+    expected.append(2 * static_cast<std::size_t>(i + 1), ' ');
+    expected += "Header: h" + std::to_string(i) + ".h\n";
+  }
+  expected += "\f\n";
+  std::string lines;
+  for (int i = 0; i < kDepth; ++i) {
+    std::snprintf(fn, sizeof fn, "f%05d", i);
+    lines += undefined_line("h" + std::to_string(i) + ".h", fn);
+  }
+  lines += defined_line("m.c", 2, "main");
+  expected += function_summary(lines);
+  expect_same_text(out_, expected);
+}
+
+// A header that exists but cannot be read does not stop the search: the next
+// slot is tried, and when no slot gives a readable file the header is
+// reported as not opened, on standard output, without changing the status.
+TEST_F(IncludeRun, UnreadableHeaderGivesWayToTheNextSlot) {
+  std::string as_user;
+  if (::geteuid() == 0) {
+    // Root reads every file whatever its mode: run as nobody instead.
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    if (std::system((as_user + " true > /dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "cannot run as another user";
+  }
+  fs::create_directory(dir_ / "p1");
+  ::chmod((dir_ / "p1").c_str(), 0755);
+  write_file(dir_ / "m.c", "#include \"locked.h\"\n#include \"only.h\"\nint main()\n{\n}\n");
+  write_file(dir_ / "locked.h", "int from_cwd(int a);\n");
+  write_file(dir_ / "p1/locked.h", "int from_p1(int a);\n");
+  write_file(dir_ / "only.h", "int only(int a);\n");
+  for (const char* name : {"m.c", "res_word.txt", "p1/locked.h"}) ::chmod((dir_ / name).c_str(), 0644);
+  ::chmod((dir_ / "locked.h").c_str(), 0);
+  ::chmod((dir_ / "only.h").c_str(), 0);
+  // The mode bits must really keep the running user out.
+  if (as_user.empty() && ::access((dir_ / "only.h").c_str(), R_OK) == 0) GTEST_SKIP() << "mode bits do not apply";
+
+  ASSERT_EQ(run("-s -p p1/ m.c", as_user), 0);
+  EXPECT_EQ(err_, "");
+  std::string expected = source_summary_head() +
+                         "Module 1: m.c\n"
+                         "  Header: locked.h\n"
+                         "* * * Unable to open: only.h\n"
+                         "\f\n" +
+                         function_summary(undefined_line("locked.h", "from_p1") + defined_line("m.c", 3, "main"));
+  expect_same_text(out_, expected);
+}
+
+}  // namespace
