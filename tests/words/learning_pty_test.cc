@@ -218,4 +218,13 @@ TEST_F(LearningOnTerminal, ModeRestoredAfterTheLastName) {
   EXPECT_EQ(read_file(dir_ / "res_word.txt"), kWords);
 }
 
+TEST_F(LearningOnTerminal, ModeRestoredWhenInterrupted) {
+  read_until("helper?");
+  ASSERT_TRUE(wait_for_key_mode());
+  press('\x03');  // the terminal's interrupt key
+  EXPECT_NE(wait_for_exit(), -1);
+  expect_mode_restored();
+  EXPECT_EQ(read_file(dir_ / "res_word.txt"), kWords);
+}
+
 }  // namespace
