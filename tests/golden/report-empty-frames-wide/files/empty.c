@@ -1,0 +1,2 @@
+/* Nothing to cross-reference in this module. */
+

@@ -1,0 +1,7 @@
+int main()
+{
+    helper();
+}
+int helper()
+{
+}

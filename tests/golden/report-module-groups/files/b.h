@@ -1,0 +1,5 @@
+extern int shared;
+int middle()
+{
+    return tally(shared);
+}

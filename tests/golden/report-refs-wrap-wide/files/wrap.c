@@ -1,0 +1,29 @@
+int total;
+
+int bump()
+{
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+    total++;
+}

@@ -1,0 +1,8 @@
+int main()
+{
+    alpha();
+    beta();
+}
+int beta()
+{
+}

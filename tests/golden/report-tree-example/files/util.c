@@ -1,0 +1,7 @@
+int alpha()
+{
+    gamma();
+}
+int gamma()
+{
+}

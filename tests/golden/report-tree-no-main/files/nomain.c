@@ -1,0 +1,15 @@
+int main(void);
+int early()
+{
+}
+int start()
+{
+    helper();
+    external(1);
+}
+int helper()
+{
+}
+int zed()
+{
+}

@@ -1,0 +1,4 @@
+int open_end(x)
+int x;
+{
+    x = 1;

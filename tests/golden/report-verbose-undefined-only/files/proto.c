@@ -1,0 +1,2 @@
+int alpha(int a);
+void beta(void);
