@@ -1,6 +1,10 @@
 // Entry point: runs the driver on a thread with a large stack, since header
 // nesting recurses once per level.
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <new>
 
@@ -13,13 +17,32 @@ namespace {
 struct Job {
   int argc;
   char** argv;
+  bool stdout_closed = false;
   int status = 0;
 };
+
+// A standard stream that was closed gets /dev/null, so that no file opened
+// later takes its number (the work file would receive the report). Returns
+// true when standard output was closed.
+bool reserve_standard_streams() {
+  bool stdout_closed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) stdout_closed = true;
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  return stdout_closed;
+}
 
 void run_job(Job& job) {
   vorn::RunContext* ctx = nullptr;
   try {
     ctx = new vorn::RunContext();
+    if (job.stdout_closed) ctx->out.set_failed(EBADF);
   } catch (const std::bad_alloc&) {
     vorn::out_of_memory_at_start();
   }
@@ -42,6 +65,7 @@ constexpr std::size_t kStackSize = std::size_t{1} << 30;
 
 int main(int argc, char** argv) {
   Job job{argc, argv};
+  job.stdout_closed = reserve_standard_streams();
   pthread_attr_t attr;
   pthread_t thread;
   bool started = false;

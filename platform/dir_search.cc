@@ -47,6 +47,15 @@ std::vector<std::string> find_files(const std::string& searched) {
   std::string dir = slash == std::string::npos ? std::string(".") : searched.substr(0, slash + 1);
   std::string_view pattern =
       slash == std::string::npos ? std::string_view(searched) : std::string_view(searched).substr(slash + 1);
+  if (pattern.find_first_of("*?") == std::string_view::npos) {
+    // Without wildcards only the name itself can match: no need to read the
+    // whole directory (which, for thousands of names given one by one, would
+    // cost a directory read per name).
+    struct stat st;
+    std::string path = slash == std::string::npos ? std::string(pattern) : searched;
+    if (!pattern.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.emplace_back(pattern);
+    return found;
+  }
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return found;
   std::string path;

@@ -32,6 +32,11 @@ class Output {
   void put_int_left(long long v, std::size_t width);
 
   void flush();
+  // Everything from now on is dropped, as after a write that failed.
+  void set_failed(int error_number) {
+    failed_ = true;
+    errno_ = error_number;
+  }
   bool failed() const { return failed_; }
   int error_number() const { return errno_; }
   // Everything written so far when collecting (fd < 0).

@@ -36,24 +36,20 @@ bool read_text_file(const std::string& path, std::vector<char>& data) {
     ::close(fd);
     return false;
   }
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-  std::size_t chunk = 1 << 16;
+  // One buffer of the file's size; a file that grows or has no size (a pipe)
+  // is read on in chunks.
+  std::size_t want = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::size_t used = 0;
+  data.resize(want > 0 ? want : std::size_t{1} << 16);
   for (;;) {
-    if (data.capacity() - data.size() < chunk) data.reserve(data.size() * 2 + chunk);
-    std::size_t old = data.size();
-    data.resize(data.capacity());
-    ssize_t n = ::read(fd, data.data() + old, data.size() - old);
-    if (n < 0 && errno == EINTR) {
-      data.resize(old);
-      continue;
-    }
-    if (n <= 0) {
-      // A read error ends the text where it stands, as the end of the file would.
-      data.resize(old);
-      break;
-    }
-    data.resize(old + static_cast<std::size_t>(n));
+    if (used == data.size()) data.resize(data.size() * 2);
+    ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    // A read error ends the text where it stands, as the end of the file would.
+    if (n <= 0) break;
+    used += static_cast<std::size_t>(n);
   }
+  data.resize(used);
   ::close(fd);
   drop_cr_before_lf(data);
   return true;

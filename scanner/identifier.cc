@@ -80,7 +80,7 @@ void add_type_name(RunContext& ctx, std::string_view name) {
   if (s.type_count >= kTypeTableSize) return;
   s.type_table.emplace_back(name);
   ++s.type_count;
-  check_word(ctx.words.word_tree, name, true);
+  insert_word(ctx.words, name);
 }
 
 void add_window_proc(RunContext& ctx, std::string_view name) { ctx.scan.proc_list.emplace_back(name); }
@@ -113,7 +113,12 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
     if (d.tag_pending == 1 && s.type_count < kTypeTableSize) d.tag_type = s.type_count;
     add_type_name(ctx, fs.ident_buf);
   } else if (d.cur_type != kTypeDefine || d.in_parens == 0) {
+    SymbolStore& store = ctx.symbols;
+    store.hinted_name = fs.ident_buf;
+    store.hinted_hash = word->hash;
+    store.hints = &word->hints;
     detect_function(ctx, fs);
+    store.hints = nullptr;
   }
 
   if (fs.wndproc_pending == 1) {

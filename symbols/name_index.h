@@ -38,6 +38,10 @@ inline uint64_t hash_name(std::string_view s) {
 
 // Records of type Node (which has a std::string `name`), each name once,
 // in stable storage: a pointer to a record stays valid until clear().
+// Records cleared away are kept and handed out again by later insertions,
+// so a tree that is filled and cleared over and over (the collections of
+// one function body) stops allocating once it has seen its largest size.
+// A Node with a member recycle() has it called instead of being made anew.
 template <class Node>
 class NamedTree {
  public:
@@ -46,11 +50,10 @@ class NamedTree {
   Node* find(std::string_view name, uint64_t h) const {
     if (slots_.empty()) return nullptr;
     std::size_t mask = slots_.size() - 1;
-    uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (s.node == nullptr) return nullptr;
-      if (s.tag == tag && s.node->name == name) return s.node;
+      if (s.hash == h && s.node->name == name) return s.node;
     }
   }
 
@@ -59,8 +62,20 @@ class NamedTree {
 
   Node* insert(std::string_view name, uint64_t h) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    Node& node = nodes_.emplace_back();
+    const bool reused = count_ < nodes_.size();
+    if (!reused) nodes_.emplace_back();
+    Node& node = nodes_[count_];
+    if (reused) {
+      if constexpr (requires { node.recycle(); })
+        node.recycle();
+      else
+        node = Node();
+    }
     node.name.assign(name.data(), name.size());
+    if (count_ < hashes_.size())
+      hashes_[count_] = h;
+    else
+      hashes_.push_back(h);
     place(&node, h);
     ++count_;
     return &node;
@@ -73,18 +88,23 @@ class NamedTree {
   std::vector<Node*> in_order() const {
     std::vector<Node*> out;
     out.reserve(count_);
-    for (const Node& n : nodes_) out.push_back(const_cast<Node*>(&n));
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(const_cast<Node*>(&nodes_[i]));
     std::sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
     return out;
   }
 
   void clear() {
-    nodes_.clear();
-    // A big table from one large function is not kept for the next one.
-    if (slots_.size() > 64) {
+    // A big table from one large function is not kept for the next one;
+    // a small one is emptied slot by slot, at the cost of what it held.
+    if (slots_.size() > 4096) {
       std::vector<Slot>().swap(slots_);
-    } else {
-      std::fill(slots_.begin(), slots_.end(), Slot{});
+    } else if (!slots_.empty()) {
+      std::size_t mask = slots_.size() - 1;
+      for (std::size_t n = 0; n < count_; ++n) {
+        uint64_t h = hashes_[n];
+        for (std::size_t i = static_cast<std::size_t>(h) & mask; slots_[i].node != nullptr; i = (i + 1) & mask)
+          slots_[i] = Slot{};
+      }
     }
     count_ = 0;
   }
@@ -92,7 +112,7 @@ class NamedTree {
  private:
   struct Slot {
     Node* node = nullptr;
-    uint32_t tag = 0;
+    uint64_t hash = 0;
   };
 
   void place(Node* node, uint64_t h) {
@@ -100,16 +120,20 @@ class NamedTree {
     std::size_t i = static_cast<std::size_t>(h) & mask;
     while (slots_[i].node != nullptr) i = (i + 1) & mask;
     slots_[i].node = node;
-    slots_[i].tag = static_cast<uint32_t>(h >> 32);
+    slots_[i].hash = h;
   }
 
   void grow() {
-    std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
-    slots_.assign(size, Slot{});
-    for (Node& n : nodes_) place(&n, hash_name(n.name));
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    // Only the records in use are in the table.
+    for (const Slot& s : old)
+      if (s.node != nullptr) place(s.node, s.hash);
   }
 
-  std::deque<Node> nodes_;
+  std::deque<Node> nodes_;         // the first count_ are in use
+  std::vector<uint64_t> hashes_;  // of the nodes in use, in the same order
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };

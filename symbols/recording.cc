@@ -17,7 +17,7 @@ void record_definition(RunContext& ctx, std::string_view name, int line) {
   s.cur_func = f;
   // What a body that never closed left behind belongs to no record.
   s.param_tree.clear();
-  f->clear_details();
+  release_details(s, *f);
   f->origin = line;
   f->module = ctx.modules.cur_module;
 }
@@ -34,8 +34,8 @@ void record_call(RunContext& ctx, std::string_view name, int line) {
   func_node* caller = ctx.symbols.cur_func;
   const int module = ctx.modules.cur_module;
   if (caller != nullptr) {
-    FuncDetails& details = caller->open_details();
-    uint64_t h = hash_name(name);
+    FuncDetails& details = open_details(ctx.symbols, *caller);
+    uint64_t h = ctx.symbols.hash_of(name);
     if (details.callees.find(name, h) == nullptr) {
       details.callees.insert(name, h);
       details.calls.push_back(call_node{std::string(name), module});
@@ -46,33 +46,67 @@ void record_call(RunContext& ctx, std::string_view name, int line) {
   if (callee->origin == -1) callee->origin = 0;
 }
 
+// The node of name in tree, or null; the global tree answers from the hints
+// when it can.
+var_node* locate(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h) {
+  SymbolStore& s = ctx.symbols;
+  if (&tree == &s.global_tree && s.is_hinted(name)) {
+    if (s.hints->global == nullptr) s.hints->global = tree.find(name, h);
+    return s.hints->global;
+  }
+  return tree.find(name, h);
+}
+
+// The mode add of note_variable, on the node its search found (v, or null).
+void add_reference(RunContext& ctx, VarTree& tree, var_node* v, std::string_view name, uint64_t h, int line) {
+  SymbolStore& s = ctx.symbols;
+  DeclState& d = ctx.scan.decl;
+  if (v == nullptr) {
+    v = new_var_node(ctx, tree, name, h, line);
+    if (&tree == &s.global_tree && s.is_hinted(name)) s.hints->global = v;
+    return;
+  }
+  const int module = ctx.modules.cur_module;
+  if (repeats(v->refs, line, module)) return;
+  v->refs.push_back(Ref{line, module});
+  if (d.seen_assign == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
+    if (v->type == 0 || d.member_len != 0) v->type = d.cur_type;
+  }
+}
+
 void record_use(RunContext& ctx, std::string_view name, int line, int depth) {
   SymbolStore& s = ctx.symbols;
   DeclState& d = ctx.scan.decl;
   if (s.cur_func == nullptr) return;
-  FuncDetails& details = s.cur_func->open_details();
+  FuncDetails& details = open_details(s, *s.cur_func);
+  const uint64_t h = s.hash_of(name);
   if (depth == 0 && d.seen_bracket == 0) {
     // A name of the header: a parameter, listed among the locals as well.
-    note_variable(ctx, s.param_tree, name, line, NoteMode::add);
-    note_variable(ctx, details.locals, name, line, NoteMode::add);
+    add_reference(ctx, s.param_tree, s.param_tree.find(name, h), name, h, line);
+    add_reference(ctx, details.locals, details.locals.find(name, h), name, h, line);
     return;
   }
   if (d.seen_assign == 0 && d.seen_brace == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
-    note_variable(ctx, details.locals, name, line, NoteMode::add);
+    add_reference(ctx, details.locals, details.locals.find(name, h), name, h, line);
     return;
   }
   const int saved_type = d.cur_type;
   d.cur_type = 0;
-  // A member access is looked up by its leading name.
-  std::string_view key = d.member_len == 0 ? name : name.substr(0, static_cast<std::size_t>(d.member_len));
-  if (note_variable(ctx, details.locals, key, line, NoteMode::find) == 1 && d.scope_op == 0) {
-    note_variable(ctx, details.locals, key, line, NoteMode::restore_type);
-    note_variable(ctx, details.locals, name, line, NoteMode::add);
+  // A member access is looked up by its leading name; what is entered is
+  // always the whole name.
+  const bool whole = d.member_len == 0;
+  std::string_view key = whole ? name : name.substr(0, static_cast<std::size_t>(d.member_len));
+  const uint64_t hk = whole ? h : hash_name(key);
+  var_node* local = details.locals.find(key, hk);
+  if (local != nullptr && d.scope_op == 0) {
+    d.cur_type = local->type;
+    add_reference(ctx, details.locals, whole ? local : details.locals.find(name, h), name, h, line);
   } else {
-    note_variable(ctx, s.global_tree, key, line, NoteMode::restore_type);
-    note_variable(ctx, s.global_tree, name, line, NoteMode::add);
+    var_node* global = locate(ctx, s.global_tree, key, hk);
+    if (global != nullptr) d.cur_type = global->type;
+    add_reference(ctx, s.global_tree, whole ? global : locate(ctx, s.global_tree, name, h), name, h, line);
     s.global_use = 1;
-    note_variable(ctx, details.globals, name, line, NoteMode::add);
+    add_reference(ctx, details.globals, details.globals.find(name, h), name, h, line);
     s.global_use = 0;
   }
   d.cur_type = saved_type;
@@ -81,24 +115,11 @@ void record_use(RunContext& ctx, std::string_view name, int line, int depth) {
 }  // namespace
 
 int note_variable(RunContext& ctx, VarTree& tree, std::string_view name, int line, NoteMode mode) {
-  uint64_t h = hash_name(name);
-  var_node* v = tree.find(name, h);
-  DeclState& d = ctx.scan.decl;
-  if (v == nullptr) {
-    if (mode == NoteMode::add) new_var_node(ctx, tree, name, h, line);
-    return 0;
-  }
-  if (mode == NoteMode::add) {
-    const int module = ctx.modules.cur_module;
-    if (!repeats(v->refs, line, module)) {
-      v->refs.push_back(Ref{line, module});
-      if (d.seen_assign == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
-        if (v->type == 0 || d.member_len != 0) v->type = d.cur_type;
-      }
-    }
-  } else if (mode == NoteMode::restore_type) {
-    d.cur_type = v->type;
-  }
+  const uint64_t h = ctx.symbols.hash_of(name);
+  var_node* v = locate(ctx, tree, name, h);
+  if (mode == NoteMode::add) add_reference(ctx, tree, v, name, h, line);
+  if (v == nullptr) return 0;
+  if (mode == NoteMode::restore_type) ctx.scan.decl.cur_type = v->type;
   return 1;
 }
 

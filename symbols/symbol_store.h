@@ -24,6 +24,12 @@ struct var_node {
   std::string name;  // for a member access, the whole chain, such as p->next
   int32_t type = 0;  // index into the type table
   std::vector<Ref> refs;  // oldest first; the newest is refs.back(); never empty
+
+  // Made ready for another name, keeping the storage.
+  void recycle() {
+    type = 0;
+    refs.clear();
+  }
 };
 
 using VarTree = NamedTree<var_node>;
@@ -31,19 +37,27 @@ using VarTree = NamedTree<var_node>;
 // One callee of the function whose body is being scanned.
 struct call_node {
   std::string name;
-  int32_t module;
+  int32_t module = 0;
 };
 
 struct callee_name {
   std::string name;
+  void recycle() {}
 };
 
 // What a function collects between its definition and its closing brace.
 struct FuncDetails {
-  std::vector<call_node> calls;  // in order of first call, each name once
+  std::vector<call_node> calls;    // in order of first call, each name once
   NamedTree<callee_name> callees;  // the names in calls, for the test of a repeated call
-  VarTree locals;                // parameters and local names
-  VarTree globals;               // global names used
+  VarTree locals;                  // parameters and local names
+  VarTree globals;                 // global names used
+
+  void clear() {
+    calls.clear();
+    callees.clear();
+    locals.clear();
+    globals.clear();
+  }
 };
 
 struct func_node {
@@ -55,21 +69,22 @@ struct func_node {
   int64_t record_pos = -1;  // position of the detail record in the work file
   std::unique_ptr<FuncDetails> details;  // made on first use
 
-  void clear_details() {
-    if (!details) return;
-    details->calls.clear();
-    details->callees.clear();
-    details->locals.clear();
-    details->globals.clear();
-  }
-
   FuncDetails& open_details() {
     if (!details) details = std::make_unique<FuncDetails>();
     return *details;
   }
+
 };
 
 using FuncTree = NamedTree<func_node>;
+
+// Where an identifier already sits in the two big trees, so that its later
+// occurrences cost no search. A node once found stays right: records are
+// never removed from those trees.
+struct NameHints {
+  var_node* global = nullptr;
+  func_node* func = nullptr;
+};
 
 struct SymbolStore {
   FuncTree func_tree;
@@ -77,7 +92,24 @@ struct SymbolStore {
   VarTree param_tree;
   func_node* cur_func = nullptr;
   int global_use = 0;
+  // The identifier the scanner is recording (the very text it passes in),
+  // with its hash and hints; hints is null outside that.
+  std::string_view hinted_name;
+  uint64_t hinted_hash = 0;
+  NameHints* hints = nullptr;
+  // Collections given back by a closed function, for the next one.
+  std::unique_ptr<FuncDetails> spare_details;
+
+  bool is_hinted(std::string_view name) const {
+    return hints != nullptr && name.data() == hinted_name.data() && name.size() == hinted_name.size();
+  }
+  uint64_t hash_of(std::string_view name) const { return is_hinted(name) ? hinted_hash : hash_name(name); }
 };
+
+// The collections of f, made (or taken from the spare) on first use.
+FuncDetails& open_details(SymbolStore& store, func_node& f);
+// Empties and gives back the collections of f.
+void release_details(SymbolStore& store, func_node& f);
 
 enum class SymbolKind { definition = 0, call = 1, prototype = 2, use = 3 };
 enum class NoteMode { find = 0, add = 1, restore_type = 2 };

@@ -22,10 +22,31 @@ var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, ui
   return v;
 }
 
+FuncDetails& open_details(SymbolStore& store, func_node& f) {
+  if (!f.details) {
+    if (store.spare_details)
+      f.details = std::move(store.spare_details);
+    else
+      f.details = std::make_unique<FuncDetails>();
+  }
+  return *f.details;
+}
+
+void release_details(SymbolStore& store, func_node& f) {
+  if (!f.details) return;
+  f.details->clear();
+  if (!store.spare_details) store.spare_details = std::move(f.details);
+  f.details.reset();
+}
+
 func_node* find_function(RunContext& ctx, std::string_view name, bool create) {
-  uint64_t h = hash_name(name);
-  func_node* f = ctx.symbols.func_tree.find(name, h);
-  if (f == nullptr && create) f = new_func_node(ctx, ctx.symbols.func_tree, name, h);
+  SymbolStore& s = ctx.symbols;
+  bool hinted = s.is_hinted(name);
+  if (hinted && s.hints->func != nullptr) return s.hints->func;
+  uint64_t h = s.hash_of(name);
+  func_node* f = s.func_tree.find(name, h);
+  if (f == nullptr && create) f = new_func_node(ctx, s.func_tree, name, h);
+  if (hinted) s.hints->func = f;
   return f;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "driver/run_context.h"
 #include "platform/temp_file.h"
@@ -16,14 +17,14 @@ WorkFile::~WorkFile() {
 bool WorkFile::open() {
   fd_ = open_anonymous_temp_file();
   if (fd_ < 0) return false;
-  wbuf_.reserve(kBufferSize);
+  wbuf_.resize(kBufferSize);
   return true;
 }
 
 void WorkFile::flush_writes() {
   std::size_t done = 0;
-  while (done < wbuf_.size() && !write_failed_) {
-    ssize_t n = ::pwrite(fd_, wbuf_.data() + done, wbuf_.size() - done, written_ + static_cast<int64_t>(done));
+  while (done < wlen_ && !write_failed_) {
+    ssize_t n = ::pwrite(fd_, wbuf_.data() + done, wlen_ - done, written_ + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       write_failed_ = true;
@@ -34,29 +35,34 @@ void WorkFile::flush_writes() {
   // After a failure the file ends where the disk stopped taking it; the
   // readers stop at that end.
   written_ += static_cast<int64_t>(done);
-  wbuf_.clear();
+  wlen_ = 0;
 }
 
 void WorkFile::put(std::string_view s) {
-  wbuf_.insert(wbuf_.end(), s.begin(), s.end());
-  if (wbuf_.size() >= kBufferSize) flush_writes();
+  while (!s.empty()) {
+    if (wlen_ == kBufferSize) flush_writes();
+    std::size_t n = s.size() < kBufferSize - wlen_ ? s.size() : kBufferSize - wlen_;
+    std::memcpy(wbuf_.data() + wlen_, s.data(), n);
+    wlen_ += n;
+    s.remove_prefix(n);
+  }
 }
 
 void WorkFile::put_int(long long v) {
   char tmp[24];
-  std::size_t n = 0;
+  char* end = tmp + sizeof tmp;
+  char* p = end;
   unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   do {
-    tmp[n++] = static_cast<char>('0' + u % 10);
+    *--p = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  if (v < 0) wbuf_.push_back('-');
-  while (n > 0) wbuf_.push_back(tmp[--n]);
-  if (wbuf_.size() >= kBufferSize) flush_writes();
+  if (v < 0) *--p = '-';
+  put(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 int WorkFile::refill_and_get() {
-  if (!wbuf_.empty()) flush_writes();
+  if (wlen_ != 0) flush_writes();
   if (fd_ < 0 || rpos_ < 0 || rpos_ >= written_) return -1;
   if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
   ssize_t n;
@@ -143,7 +149,7 @@ void close_function(RunContext& ctx) {
   func_node* f = s.cur_func;
   if (f == nullptr) return;
   f->record_pos = w.position();
-  FuncDetails& d = f->open_details();
+  FuncDetails& d = open_details(s, *f);
   for (const call_node& c : d.calls) {
     w.put(' ');
     w.put(c.name);
@@ -166,7 +172,7 @@ void close_function(RunContext& ctx) {
     write_var_tree(w, d.globals, true);
   }
   w.put('\n');
-  f->details.reset();
+  release_details(s, *f);
 }
 
 }  // namespace vorn

@@ -22,10 +22,10 @@ class WorkFile {
   bool open();
   bool is_open() const { return fd_ >= 0; }
 
-  int64_t position() const { return written_ + static_cast<int64_t>(wbuf_.size()); }
+  int64_t position() const { return written_ + static_cast<int64_t>(wlen_); }
   void put(char c) {
-    wbuf_.push_back(c);
-    if (wbuf_.size() >= kBufferSize) flush_writes();
+    if (wlen_ == kBufferSize) flush_writes();
+    wbuf_[wlen_++] = c;
   }
   void put(std::string_view s);
   void put_int(long long v);
@@ -52,6 +52,7 @@ class WorkFile {
 
   int fd_ = -1;
   std::vector<char> wbuf_;
+  std::size_t wlen_ = 0;
   int64_t written_ = 0;
   bool write_failed_ = false;
   std::vector<char> rbuf_;

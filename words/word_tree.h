@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "symbols/name_index.h"
+#include "symbols/symbol_store.h"
 
 namespace vorn {
 
@@ -46,22 +47,33 @@ bool check_word(WordTree& tree, std::string_view word, bool insert);
 // The scanner's view: one cached answer per identifier text.
 struct WordAnswer {
   std::string name;
-  uint64_t generation = 0;
+  uint64_t hash = 0;
+  uint64_t epoch = 0;
   bool reserved = false;
   // Index of the word in the type table; kTypeNotLooked until the scanner
   // looks it up, -1 when it is no type keyword.
   int type_index = kTypeNotLooked;
   static constexpr int kTypeNotLooked = -2;
+  // Where the symbol store keeps this name.
+  NameHints hints;
 };
 
 struct WordState {
   WordTree word_tree;
   NamedTree<WordAnswer> cache;
+  // Cached negative answers hold while their epoch is the current one.
+  uint64_t epoch = 0;
+  uint64_t seen_generation = 0;  // of word_tree, when epoch was last checked
 };
 
 // check_word without insertion, remembered per text. A positive answer stays
 // true after later insertions (the search path to a matching node never
-// changes); a negative one is asked again once a word has been inserted.
+// changes); a negative one is asked again after an insertion that may have
+// changed it.
 WordAnswer& lookup_word(WordState& words, std::string_view word);
+
+// check_word with insertion, keeping the cache: a word without '*' changes
+// no answer but its own, so only a wildcard makes the negative answers stale.
+void insert_word(WordState& words, std::string_view word);
 
 }  // namespace vorn
