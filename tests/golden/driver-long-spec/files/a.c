@@ -1,0 +1,3 @@
+int fa(void)
+{
+}

@@ -1,0 +1,3 @@
+int fb(void)
+{
+}

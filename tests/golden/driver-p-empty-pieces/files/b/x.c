@@ -1,0 +1,3 @@
+int in_b_x(void)
+{
+}

@@ -1,0 +1,3 @@
+int in_two(void)
+{
+}

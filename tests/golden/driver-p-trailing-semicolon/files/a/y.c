@@ -1,0 +1,3 @@
+int in_a_y(void)
+{
+}

@@ -1,0 +1,3 @@
+int in_d21(void)
+{
+}

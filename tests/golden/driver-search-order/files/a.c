@@ -1,0 +1,3 @@
+int in_cwd_a(void)
+{
+}

@@ -1,0 +1,3 @@
+int in_p1_e(void)
+{
+}

@@ -1,0 +1,3 @@
+int in_p2_e(void)
+{
+}

@@ -1,0 +1,3 @@
+int in_sub_a(void)
+{
+}
