@@ -19,6 +19,33 @@ struct CharClassTable {
 
 inline constexpr CharClassTable kCharClass{};
 
+// Characters whose character step does nothing but step over them, by what
+// the scanner is inside. The line end, the terminator and every character
+// any test of the step looks at are excluded.
+struct NoopTable {
+  bool code[256] = {};
+  bool comment[256] = {};
+  bool literal[256] = {};
+  constexpr NoopTable() {
+    for (int c = 1; c < 256; ++c) {
+      code[c] = comment[c] = literal[c] = true;
+    }
+    // In code: directive mark, comments, literals, escapes, "::", names,
+    // braces, and everything the declaration state reacts to.
+    for (unsigned char c : "#/\"\'\\:{}()[];=,\n") code[c] = false;
+    for (int c = 0; c < 256; ++c)
+      if (kCharClass.bits[c] & (kLetter | kUnderscore)) code[c] = false;
+    // In a block comment only its end, a new "//" or "/*", a '#' and a '"'
+    // (which may end it) are looked at.
+    for (unsigned char c : "#/*\"") comment[c] = false;
+    // In a literal: '#', "//" and "/*", the escape and the quotes.
+    for (unsigned char c : "#/\\\"\'") literal[c] = false;
+    code[0] = comment[0] = literal[0] = false;
+  }
+};
+
+inline constexpr NoopTable kNoop{};
+
 inline bool is_digit(char c) { return kCharClass.bits[static_cast<unsigned char>(c)] & kDigit; }
 inline bool is_ident_start(char c) { return kCharClass.bits[static_cast<unsigned char>(c)] & (kLetter | kUnderscore); }
 inline bool is_ident_char(char c) { return kCharClass.bits[static_cast<unsigned char>(c)] != 0; }

@@ -51,7 +51,10 @@ void scan_line(RunContext& ctx, FileScan& fs) {
   for (;;) {
     const char* b = fs.line_buf.c_str();
     std::size_t c = fs.cursor;
-    while (is_blank(b[c])) ++c;
+    // Runs of characters whose steps would do nothing are passed in one go
+    // (blanks among them).
+    const bool* noop = fs.in_comment == 1 ? kNoop.comment : fs.quote_char != 0 ? kNoop.literal : kNoop.code;
+    while (noop[static_cast<unsigned char>(b[c])]) ++c;
     fs.cursor = c;
     char ch = b[c];
 
