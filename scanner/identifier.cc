@@ -59,7 +59,7 @@ void lookup_type_keyword(RunContext& ctx, WordAnswer& word) {
     word.type_index = -1;
     for (int i = 1; i < s.type_count; ++i) {
       if (s.type_table[static_cast<std::size_t>(i)] == word.name) {
-        word.type_index = i;
+        word.type_index = static_cast<int16_t>(i);
         break;
       }
     }

@@ -50,10 +50,14 @@ class NamedTree {
   Node* find(std::string_view name, uint64_t h) const {
     if (slots_.empty()) return nullptr;
     std::size_t mask = slots_.size() - 1;
+    const uint32_t tag = tag_of(h);
     for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
-      if (s.node == nullptr) return nullptr;
-      if (s.hash == h && s.node->name == name) return s.node;
+      if (s.index == 0) return nullptr;
+      if (s.tag == tag) {
+        Node* node = const_cast<Node*>(&nodes_[s.index - 1]);
+        if (node->name == name) return node;
+      }
     }
   }
 
@@ -76,7 +80,7 @@ class NamedTree {
       hashes_[count_] = h;
     else
       hashes_.push_back(h);
-    place(&node, h);
+    place(count_, h);
     ++count_;
     return &node;
   }
@@ -102,7 +106,7 @@ class NamedTree {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
         uint64_t h = hashes_[n];
-        for (std::size_t i = static_cast<std::size_t>(h) & mask; slots_[i].node != nullptr; i = (i + 1) & mask)
+        for (std::size_t i = static_cast<std::size_t>(h) & mask; slots_[i].index != 0; i = (i + 1) & mask)
           slots_[i] = Slot{};
       }
     }
@@ -110,26 +114,27 @@ class NamedTree {
   }
 
  private:
+  // A slot holds the index of its record plus one (0: empty) and the high
+  // half of its hash, which rejects almost every other name unread.
   struct Slot {
-    Node* node = nullptr;
-    uint64_t hash = 0;
+    uint32_t index = 0;
+    uint32_t tag = 0;
   };
 
-  void place(Node* node, uint64_t h) {
+  static uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
+
+  void place(std::size_t n, uint64_t h) {
     std::size_t mask = slots_.size() - 1;
     std::size_t i = static_cast<std::size_t>(h) & mask;
-    while (slots_[i].node != nullptr) i = (i + 1) & mask;
-    slots_[i].node = node;
-    slots_[i].hash = h;
+    while (slots_[i].index != 0) i = (i + 1) & mask;
+    slots_[i].index = static_cast<uint32_t>(n + 1);
+    slots_[i].tag = tag_of(h);
   }
 
   void grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, Slot{});
     // Only the records in use are in the table.
-    for (const Slot& s : old)
-      if (s.node != nullptr) place(s.node, s.hash);
+    for (std::size_t n = 0; n < count_; ++n) place(n, hashes_[n]);
   }
 
   std::deque<Node> nodes_;         // the first count_ are in use

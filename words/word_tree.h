@@ -48,11 +48,11 @@ bool check_word(WordTree& tree, std::string_view word, bool insert);
 struct WordAnswer {
   std::string name;
   uint64_t hash = 0;
-  uint64_t epoch = 0;
+  uint32_t epoch = 0;
   bool reserved = false;
   // Index of the word in the type table; kTypeNotLooked until the scanner
   // looks it up, -1 when it is no type keyword.
-  int type_index = kTypeNotLooked;
+  int16_t type_index = kTypeNotLooked;
   static constexpr int kTypeNotLooked = -2;
   // Where the symbol store keeps this name.
   NameHints hints;
@@ -62,7 +62,7 @@ struct WordState {
   WordTree word_tree;
   NamedTree<WordAnswer> cache;
   // Cached negative answers hold while their epoch is the current one.
-  uint64_t epoch = 0;
+  uint32_t epoch = 0;
   uint64_t seen_generation = 0;  // of word_tree, when epoch was last checked
 };
 
