@@ -36,6 +36,19 @@ inline uint64_t hash_name(std::string_view s) {
   return h;
 }
 
+// Equal texts; most names are short, and a call of memcmp costs more than
+// comparing them in place.
+inline bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t n = a.size();
+  if (n <= 16) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
 // Records of type Node (which has a std::string `name`), each name once,
 // in stable storage: a pointer to a record stays valid until clear().
 // Records cleared away are kept and handed out again by later insertions,
@@ -56,7 +69,7 @@ class NamedTree {
       if (s.index == 0) return nullptr;
       if (s.tag == tag) {
         Node* node = const_cast<Node*>(&nodes_[s.index - 1]);
-        if (node->name == name) return node;
+        if (same_text(node->name, name)) return node;
       }
     }
   }
