@@ -17,8 +17,8 @@
 
 namespace vorn {
 
-void search_and_scan(RunContext& ctx, const char* spec, int& module_number, int& module_opened) {
-  PathParts parts = split_path(spec);
+void search_and_scan(RunContext& ctx, const char* pattern, int& module_number, int& module_opened) {
+  PathParts parts = split_path(pattern);
   ctx.search_paths[0] = parts.dir;
 
   // The first slot whose search finds anything is the only one used.
@@ -29,7 +29,7 @@ void search_and_scan(RunContext& ctx, const char* spec, int& module_number, int&
     if (!found.empty()) break;
   }
   if (found.empty()) {
-    write_error(ctx, std::string("\n\aERROR: Can't find: ") + spec + "\n");
+    write_error(ctx, std::string("\n\aERROR: Can't find: ") + pattern + "\n");
     ctx.missing_input = true;
     return;
   }

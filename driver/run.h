@@ -9,6 +9,6 @@ struct RunContext;
 int run(RunContext& ctx, int argc, char** argv);
 
 // Searches the files one specification names and scans each one.
-void search_and_scan(RunContext& ctx, const char* spec, int& module_number, int& module_opened);
+void search_and_scan(RunContext& ctx, const char* pattern, int& module_number, int& module_opened);
 
 }  // namespace vorn

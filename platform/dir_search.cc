@@ -7,10 +7,10 @@
 
 namespace vorn {
 
-PathParts split_path(std::string_view spec) {
-  std::size_t slash = spec.rfind('/');
-  if (slash == std::string_view::npos) return {std::string(), std::string(spec)};
-  return {std::string(spec.substr(0, slash + 1)), std::string(spec.substr(slash + 1))};
+PathParts split_path(std::string_view pattern) {
+  std::size_t slash = pattern.rfind('/');
+  if (slash == std::string_view::npos) return {std::string(), std::string(pattern)};
+  return {std::string(pattern.substr(0, slash + 1)), std::string(pattern.substr(slash + 1))};
 }
 
 std::string_view base_name(std::string_view path) {

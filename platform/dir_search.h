@@ -12,7 +12,7 @@ struct PathParts {
   std::string name;  // the rest, wildcards kept
 };
 
-PathParts split_path(std::string_view spec);
+PathParts split_path(std::string_view pattern);
 
 // The last path component (everything after the last '/').
 std::string_view base_name(std::string_view path);

@@ -18,7 +18,7 @@ using vorn::wildcard_match;
 
 TEST(SplitPath, DirectoryPartEndsAtTheLastSlash) {
   struct Case {
-    std::string spec, dir, name;
+    std::string pattern, dir, name;
   } cases[] = {
       {"a.c", "", "a.c"},
       {"*.c", "", "*.c"},
@@ -33,9 +33,9 @@ TEST(SplitPath, DirectoryPartEndsAtTheLastSlash) {
       {"s*b/?.c", "s*b/", "?.c"},  // wildcards in the directory part stay there
   };
   for (const Case& c : cases) {
-    vorn::PathParts parts = split_path(c.spec);
-    EXPECT_EQ(parts.dir, c.dir) << c.spec;
-    EXPECT_EQ(parts.name, c.name) << c.spec;
+    vorn::PathParts parts = split_path(c.pattern);
+    EXPECT_EQ(parts.dir, c.dir) << c.pattern;
+    EXPECT_EQ(parts.name, c.name) << c.pattern;
   }
   std::string long_spec = std::string(3000, 'd') + "/" + std::string(3000, 'n');
   vorn::PathParts parts = split_path(long_spec);
