@@ -1,0 +1,164 @@
+// Runs the built program as a child process under conditions that make it
+// fail: closed or full standard output, a bad TMPDIR, an address space limit,
+// another user's permissions.
+#pragma once
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorn_test {
+
+enum class StdoutTo { file, closed, dev_full, broken_pipe };
+
+struct ChildSetup {
+  StdoutTo stdout_to = StdoutTo::file;
+  // TMPDIR of the child, when set_tmpdir is true.
+  std::string tmpdir;
+  bool set_tmpdir = false;
+  // RLIMIT_AS in bytes; 0 for none.
+  rlim_t address_space = 0;
+  // Run as user and group 65534 (nobody) when the test runs as root.
+  bool as_nobody = false;
+};
+
+struct ChildResult {
+  int status = -1;      // exit status, or -1 when killed by a signal
+  int signal = 0;
+  std::string out;      // standard output (StdoutTo::file only)
+  std::string err;
+};
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void spit(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << data;
+}
+
+// A fresh directory that other users can enter and read, removed at the end.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/vorn-errors-XXXXXX";
+    char* d = ::mkdtemp(tmpl);
+    path_ = d != nullptr ? d : "";
+    if (!path_.empty()) ::chmod(path_.c_str(), 0755);
+  }
+  ~TempDir() {
+    if (path_.empty()) return;
+    std::string cmd = "chmod -R u+rwX '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    if (std::system(cmd.c_str()) != 0) {
+    }
+  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Exit code of the child when the setup itself failed (not the program).
+constexpr int kSetupFailed = 125;
+
+// Starts the program in dir with args. while_running, when given, runs in the
+// parent after the fork, before waiting for the child.
+inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& args, const ChildSetup& setup = {},
+                            const std::function<void(pid_t)>& while_running = nullptr) {
+  const std::string out_path = dir / ".stdout";
+  const std::string err_path = dir / ".stderr";
+  int pipe_fds[2] = {-1, -1};
+  if (setup.stdout_to == StdoutTo::broken_pipe && ::pipe(pipe_fds) != 0) return {};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(kSetupFailed);
+    int in = ::open("/dev/null", O_RDONLY);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(err, 2) < 0) ::_exit(kSetupFailed);
+    switch (setup.stdout_to) {
+      case StdoutTo::file: {
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || ::dup2(out, 1) < 0) ::_exit(kSetupFailed);
+        ::close(out);
+        break;
+      }
+      case StdoutTo::closed:
+        ::close(1);
+        break;
+      case StdoutTo::dev_full: {
+        int out = ::open("/dev/full", O_WRONLY);
+        if (out < 0 || ::dup2(out, 1) < 0) ::_exit(kSetupFailed);
+        ::close(out);
+        break;
+      }
+      case StdoutTo::broken_pipe:
+        // Nobody will read: the reading end is closed, and SIGPIPE is
+        // ignored, so writes fail with EPIPE.
+        ::close(pipe_fds[0]);
+        if (::dup2(pipe_fds[1], 1) < 0) ::_exit(kSetupFailed);
+        ::close(pipe_fds[1]);
+        ::signal(SIGPIPE, SIG_IGN);
+        break;
+    }
+    ::close(in);
+    ::close(err);
+    if (setup.set_tmpdir) ::setenv("TMPDIR", setup.tmpdir.c_str(), 1);
+    if (setup.as_nobody && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kSetupFailed);
+    }
+    if (setup.address_space != 0) {
+      struct rlimit lim = {setup.address_space, setup.address_space};
+      if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(kSetupFailed);
+    }
+    std::vector<char*> argv;
+    std::string program = VORN_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(kSetupFailed);
+  }
+  if (pipe_fds[0] >= 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+  }
+  ChildResult r;
+  if (pid < 0) return r;
+  if (while_running) while_running(pid);
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  ::unlink(out_path.c_str());
+  ::unlink(err_path.c_str());
+  return r;
+}
+
+// The reserved words the fixtures need.
+inline void write_words(const TempDir& dir) {
+  spit(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\nfor\n");
+}
+
+}  // namespace vorn_test
