@@ -9,7 +9,13 @@ namespace vorn {
 namespace {
 
 void print_tree_bars(RunContext& ctx, int n) {
-  for (int level = 1; level < n && level < kTreeLevels; ++level) ctx.out.put(ctx.tree.tree_bar_flags[level] ? "| " : "  ");
+  if (n > kTreeLevels) n = kTreeLevels;
+  if (n > 1) ctx.out.put(std::string_view(ctx.tree.bars).substr(0, 2 * static_cast<std::size_t>(n - 1)));
+}
+
+void set_bar(TreeState& t, int level, int flag) {
+  t.tree_bar_flags[level] = flag;
+  t.bars[2 * static_cast<std::size_t>(level - 1)] = flag ? '|' : ' ';
 }
 
 // The bars that go on below the listing of a function at this level.
@@ -63,7 +69,7 @@ void print_tree_node(RunContext& ctx, std::string_view name, char mark, int desc
       ++t.tree_depth;
       int next = w.get();
       bool last = next != ' ';
-      if (!last) t.tree_bar_flags[t.tree_depth] = 1;
+      if (!last) set_bar(t, t.tree_depth, 1);
       if (next >= 0) w.unget();
       int64_t resume = w.tell();
       print_tree_node(ctx, callee, callee_mark, callee_descend);
@@ -73,7 +79,7 @@ void print_tree_node(RunContext& ctx, std::string_view name, char mark, int desc
         print_closing_line(ctx, t.tree_depth - 1);
         t.tree_line_done = 1;
       }
-      t.tree_bar_flags[t.tree_depth] = 0;
+      set_bar(t, t.tree_depth, 0);
       --t.tree_depth;
       t.tree_path.pop_back();
     }

@@ -14,6 +14,9 @@ struct TreeState {
   int tree_bar_flags[kTreeLevels] = {};
   std::vector<const std::string*> tree_path;  // names of the functions being listed
   int tree_line_done = 0;
+  // The bars of levels 1, 2, ... as printed ("| " or two blanks each), kept
+  // in step with tree_bar_flags so that a line's bars go out in one piece.
+  std::string bars = std::string(2 * kTreeLevels, ' ');
 };
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +37,9 @@ void WorkFile::flush_writes() {
   // readers stop at that end.
   written_ += static_cast<int64_t>(done);
   wlen_ = 0;
+  // Blocks read before this write may now be short.
+  if (!cached_.empty()) std::fill(cached_.begin(), cached_.end(), -1);
+  rstart_ = rend_ = 0;
 }
 
 void WorkFile::put(std::string_view s) {
@@ -64,15 +68,28 @@ void WorkFile::put_int(long long v) {
 int WorkFile::refill_and_get() {
   if (wlen_ != 0) flush_writes();
   if (fd_ < 0 || rpos_ < 0 || rpos_ >= written_) return -1;
-  if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
-  ssize_t n;
-  do {
-    n = ::pread(fd_, rbuf_.data(), rbuf_.size(), rpos_);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) return -1;
-  rstart_ = rpos_;
-  rlen_ = static_cast<std::size_t>(n);
-  return static_cast<unsigned char>(rbuf_[rpos_++ - rstart_]);
+  if (cache_.empty()) {
+    cache_.resize(kBlocks * kBlockSize);
+    cached_.assign(kBlocks, -1);
+    cached_len_.assign(kBlocks, 0);
+  }
+  const int64_t block = rpos_ >> kBlockShift;
+  const std::size_t slot = static_cast<std::size_t>(block) % kBlocks;
+  char* data = cache_.data() + slot * kBlockSize;
+  if (cached_[slot] != block) {
+    ssize_t n;
+    do {
+      n = ::pread(fd_, data, kBlockSize, block << kBlockShift);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return -1;
+    cached_[slot] = block;
+    cached_len_[slot] = static_cast<uint32_t>(n);
+  }
+  rcur_ = data;
+  rstart_ = block << kBlockShift;
+  rend_ = rstart_ + cached_len_[slot];
+  if (rpos_ >= rend_) return -1;
+  return static_cast<unsigned char>(rcur_[rpos_++ - rstart_]);
 }
 
 namespace {
@@ -88,12 +105,27 @@ bool WorkFile::read_name(std::string& name) {
     c = get();
   } while (is_space(c));
   if (c < 0) return false;
-  while (c >= 0 && !is_space(c)) {
-    name.push_back(static_cast<char>(c));
-    c = get();
+  name.push_back(static_cast<char>(c));
+  // The rest of the name is taken from the block in runs.
+  for (;;) {
+    if (rpos_ < rstart_ || rpos_ >= rend_) {
+      c = get();
+      if (c < 0) return true;
+      if (is_space(c)) {
+        unget();
+        return true;
+      }
+      name.push_back(static_cast<char>(c));
+      continue;
+    }
+    const char* p = rcur_ + (rpos_ - rstart_);
+    const char* end = rcur_ + (rend_ - rstart_);
+    const char* q = p;
+    while (q < end && !is_space(static_cast<unsigned char>(*q))) ++q;
+    name.append(p, static_cast<std::size_t>(q - p));
+    rpos_ += q - p;
+    if (q < end) return true;
   }
-  if (c >= 0) unget();
-  return true;
 }
 
 bool WorkFile::read_int(long long& value) {

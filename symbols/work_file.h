@@ -36,7 +36,7 @@ class WorkFile {
   void seek(int64_t pos) { rpos_ = pos; }
   int64_t tell() const { return rpos_; }
   int get() {
-    if (rpos_ >= rstart_ && rpos_ < rstart_ + static_cast<int64_t>(rlen_)) return static_cast<unsigned char>(rbuf_[rpos_++ - rstart_]);
+    if (rpos_ >= rstart_ && rpos_ < rend_) return static_cast<unsigned char>(rcur_[rpos_++ - rstart_]);
     return refill_and_get();
   }
   void unget() { --rpos_; }
@@ -47,6 +47,12 @@ class WorkFile {
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
+  // Reading goes through a direct-mapped cache of blocks: the call tree
+  // comes back to a caller's record after each callee's, so one window
+  // would be read again and again.
+  static constexpr int kBlockShift = 13;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
+  static constexpr std::size_t kBlocks = 512;
   void flush_writes();
   int refill_and_get();
 
@@ -55,9 +61,12 @@ class WorkFile {
   std::size_t wlen_ = 0;
   int64_t written_ = 0;
   bool write_failed_ = false;
-  std::vector<char> rbuf_;
+  std::vector<char> cache_;          // kBlocks blocks
+  std::vector<int64_t> cached_;      // block number held by each, or -1
+  std::vector<uint32_t> cached_len_;  // bytes valid in each
+  const char* rcur_ = nullptr;       // the block being read
   int64_t rstart_ = 0;
-  std::size_t rlen_ = 0;
+  int64_t rend_ = 0;
   int64_t rpos_ = 0;
 };
 
