@@ -1,0 +1,112 @@
+// A scan in a fresh run context, and compact views of what it recorded.
+//
+// Views:
+//   globals()  "name:type@line,line ..." for every global, in name order
+//   funcs()    "name:type:origin@user-line,... " for every function
+//   record(f)  the raw bytes of f's detail record, "<none>" without one
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/module_table.h"
+#include "driver/run_context.h"
+#include "scanner/line_scanner.h"
+#include "symbols/symbol_store.h"
+#include "symbols/work_file.h"
+#include "words/word_file.h"
+#include "words/word_tree.h"
+
+namespace vorn_test {
+
+// The type keywords and a few statement words, as a word file lists them.
+inline constexpr std::string_view kBaseWords =
+    "int\nchar\nlong\nenum\nfloat\ndouble\nFILE\ndefine\nstruct\ntypedef\nvoid\n"
+    "unsigned\nextern\nshort\nunion\nclass\ninclude\npragma\nerror\n"
+    "if\nelse\nwhile\nfor\nreturn\nsizeof\nstatic\n";
+
+inline std::string line_list(const std::vector<vorn::Ref>& refs) {
+  std::string s;
+  for (const vorn::Ref& r : refs) {
+    if (!s.empty()) s += ',';
+    s += std::to_string(r.line);
+  }
+  return s;
+}
+
+inline std::string var_list(const vorn::VarTree& tree) {
+  std::string s;
+  for (const vorn::var_node* v : tree.in_order()) {
+    if (!s.empty()) s += ' ';
+    s += v->name + ":" + std::to_string(v->type) + "@" + line_list(v->refs);
+  }
+  return s;
+}
+
+struct ScanFixture {
+  vorn::RunContext ctx{-1};
+
+  explicit ScanFixture(std::string_view words = kBaseWords, std::string_view extra_words = {}) {
+    EXPECT_TRUE(ctx.work_file.open());
+    vorn::add_module(ctx.modules, "[unknown]");
+    ctx.modules.cur_module = vorn::add_module(ctx.modules, "t.c");
+    vorn::insert_words(ctx.words.word_tree, words);
+    vorn::insert_words(ctx.words.word_tree, extra_words);
+  }
+
+  // Scans text as the file now in cur_module.
+  void scan(std::string_view text) { vorn::scan_file(ctx, text); }
+
+  // Makes a new module current, as the driver does for the next file.
+  int next_module(const std::string& name) {
+    ctx.modules.cur_module = vorn::add_module(ctx.modules, name);
+    return ctx.modules.cur_module;
+  }
+
+  vorn::var_node* global(std::string_view name) { return ctx.symbols.global_tree.find(name); }
+  vorn::func_node* func(std::string_view name) { return ctx.symbols.func_tree.find(name); }
+  vorn::DeclState& decl() { return ctx.scan.decl; }
+
+  std::string globals() { return var_list(ctx.symbols.global_tree); }
+
+  std::string funcs() {
+    std::string s;
+    for (const vorn::func_node* f : ctx.symbols.func_tree.in_order()) {
+      if (!s.empty()) s += ' ';
+      s += f->name + ":" + std::to_string(f->type) + ":" + std::to_string(f->origin) + "@" + line_list(f->users);
+    }
+    return s;
+  }
+
+  // The bytes of f's detail record, delimited by the reading procedure.
+  std::string record(const vorn::func_node* f) {
+    if (f == nullptr) return "<no function>";
+    if (f->record_pos < 0) return "<none>";
+    vorn::WorkFile& w = ctx.work_file;
+    w.seek(f->record_pos);
+    std::string out;
+    auto take_to_line_feed = [&] {
+      for (int c = w.get(); c >= 0; c = w.get()) {
+        out += static_cast<char>(c);
+        if (c == '\n') return;
+      }
+    };
+    take_to_line_feed();  // calls
+    int c = w.get();      // parameters
+    if (c < 0) return out;
+    out += static_cast<char>(c);
+    if (c != '\t' && c != '\n') take_to_line_feed();
+    for (c = w.get(); c >= 0; c = w.get()) {  // locals and global uses
+      out += static_cast<char>(c);
+      if (c == '\n') break;
+      if (c == ' ') take_to_line_feed();
+    }
+    return out;
+  }
+  std::string record(std::string_view name) { return record(func(name)); }
+};
+
+}  // namespace vorn_test

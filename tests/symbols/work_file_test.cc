@@ -1,0 +1,88 @@
+// Detail records: their exact bytes, their positions, and what closing a
+// body frees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/scan_fixture.h"
+
+namespace {
+
+using vorn_test::ScanFixture;
+
+struct RecordCase {
+  const char* what;
+  const char* text;
+  const char* function;
+  const char* record;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
+
+class Records : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(Records, HaveTheExactBytes) {
+  const RecordCase& c = GetParam();
+  ScanFixture s;
+  s.scan(c.text);
+  EXPECT_EQ(s.record(c.function), c.record);
+}
+
+const RecordCase kRecords[] = {
+    {"nothing at all", "f()\n{\n}\n", "f", "\n\t\t\n"},
+    {"global uses only", "int g;\nf()\n{\n  g = 1;\n}\n", "f", "\n\t\t\v g 1 4\n\n"},
+    {"calls only, each callee once, in order of first call",
+     "f()\n{\n  b();\n  a();\n  b();\n}\n", "f", " b 1 a 1\n\t\t\n"},
+    {"parameters without lines, then again among the locals",
+     "int f(int b, char a)\n{\n  int c;\n  c = a + b;\n}\n", "f",
+     "\n a 2 b 1\n a 2 1 4\n b 1 1 4\n c 1 3 4\n\n"},
+    {"locals in byte order", "f()\n{\n  int ab, a, _u, Zed;\n  a = ab;\n}\n", "f",
+     "\n\t Zed 1 3\n _u 1 3\n a 1 3 4\n ab 1 3 4\n\n"},
+    {"everything", "int g;\nint f(int a)\n{\n  char c;\n  c = h(a, g);\n}\n", "f",
+     " h 1\n a 1\n a 1 2 5\n c 2 4 5\n\v g 1 5\n\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Bytes, Records, ::testing::ValuesIn(kRecords));
+
+TEST(Records, PositionsFollowTheOrderOfClosing) {
+  ScanFixture s;
+  s.scan("f()\n{\n}\ng()\n{\n  x;\n}\nf()\n{\n  y;\n}\nh();\n");
+  // f closes twice: its first record stays in the file, unread.
+  EXPECT_EQ(s.func("g")->record_pos, 4);
+  EXPECT_EQ(s.record("g"), "\n\t\t\v x 0 6\n\n");
+  EXPECT_EQ(s.func("f")->record_pos, 4 + 12);
+  EXPECT_EQ(s.record("f"), "\n\t\t\v y 0 10\n\n");
+  EXPECT_EQ(s.func("h")->record_pos, -1);
+  EXPECT_EQ(s.ctx.work_file.position(), 4 + 12 + 13);
+  EXPECT_EQ(s.func("f")->origin, 8);
+
+  s.ctx.work_file.seek(0);
+  std::string all;
+  for (int c = s.ctx.work_file.get(); c >= 0; c = s.ctx.work_file.get()) all += static_cast<char>(c);
+  EXPECT_EQ(all, "\n\t\t\n\n\t\t\v x 0 6\n\n\n\t\t\v y 0 10\n\n");
+}
+
+TEST(Records, ClosingFreesTheDetailsOnly) {
+  ScanFixture s;
+  s.scan("int f(int a)\n{\n  g(a);\n  int l;\n  n = l;\n}\n");
+  vorn::func_node* f = s.func("f");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(s.ctx.symbols.param_tree.empty());
+  EXPECT_EQ(s.ctx.symbols.cur_func, f);
+  // Closing again finds nothing left to write.
+  vorn::close_function(s.ctx);
+  EXPECT_EQ(s.record(f), "\n\t\t\n");
+  EXPECT_EQ(s.funcs(), "f:1:1@ g:1:0@3");
+  EXPECT_EQ(s.globals(), "n:0@5");
+}
+
+// Line numbers past 32767 and module numbers are written in full.
+TEST(Records, LargeNumbersAreWrittenWhole) {
+  ScanFixture s;
+  for (int i = 2; i < 40; ++i) s.next_module("m" + std::to_string(i) + ".c");
+  s.scan(std::string(40000, '\n') + "f()\n{\n  g();\n}\n");
+  EXPECT_EQ(s.record("f"), " g 39\n\t\t\n");
+  EXPECT_EQ(s.func("f")->origin, 40001);
+  EXPECT_EQ(s.func("g")->users.back().line, 40003);
+}
+
+}  // namespace
