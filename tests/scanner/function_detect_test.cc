@@ -138,6 +138,16 @@ TEST(Detect, MemberChainsOnALocal) {
   EXPECT_EQ(s.globals(), "q->z:9@5");
 }
 
+// A global used before a local of the same name is declared: the uses
+// after the declaration are the local's; another body still sees the global.
+TEST(Detect, LocalDeclaredAfterAGlobalUse) {
+  ScanFixture s;
+  s.scan("int g;\nf()\n{\n  g = 1;\n  char g;\n  g = 2;\n}\nh()\n{\n  g = 3;\n}\n");
+  EXPECT_EQ(s.record("f"), "\n\t g 2 5 6\n\v g 1 4\n\n");
+  EXPECT_EQ(s.record("h"), "\n\t\t\v g 1 10\n\n");
+  EXPECT_EQ(s.globals(), "g:1@1,4,10");
+}
+
 TEST(Detect, ArrayBoundInAParameterIsAUse) {
   ScanFixture s;
   s.scan("int f(char s[N])\n{\n}\n");

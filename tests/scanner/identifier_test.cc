@@ -48,6 +48,7 @@ const IdCase kNames[] = {
      "ch:2@1 n:1@1 x:3@1", ""},
     {"declarators after the first", "int a = 1, b;\nint v[N], w;\n", "N:0@2 a:1@1 b:1@1 v:1@2 w:1@2", ""},
     {"typedef makes a reserved type name", "typedef unsigned int UINT;\nUINT x;\nUINT;\n", "x:20@2", ""},
+    {"a name used before its typedef", "T x;\ntypedef int T;\nT y;\n", "T:0@1 x:0@1 y:20@3", ""},
     {"struct tag gives its type to the declarators",
      "struct node { int v; struct node *next; } head;\nint after;\n",
      "after:1@2 head:20@1 next:20@1 v:1@1", ""},

@@ -75,6 +75,30 @@ TEST(Records, ClosingFreesTheDetailsOnly) {
   EXPECT_EQ(s.globals(), "n:0@5");
 }
 
+// Each record holds its own function's names only, also after a body with
+// thousands of locals and across modules.
+TEST(Records, BigBodiesDoNotLeakIntoLaterRecords) {
+  std::string big = "f()\n{\n";
+  for (int i = 0; i < 5000; ++i) big += "  int v" + std::to_string(i) + ";\n";
+  big += "  g(); x;\n}\nh(int a)\n{\n  int b;\n  k(); y;\n}\n";  // f's last line is 5003
+  std::string big2 = "m()\n{\n";
+  for (int i = 0; i < 5000; ++i) big2 += "  int w" + std::to_string(i) + ";\n";
+  big2 += "}\nn()\n{\n  int c;\n}\n";
+  ScanFixture s;
+  s.scan(big);
+  s.next_module("b.c");
+  s.scan(big2);
+  EXPECT_EQ(s.record("h"), " k 1\n a 1\n a 1 5005\n b 1 5007\n\v y 0 5008\n\n");
+  EXPECT_EQ(s.record("n"), "\n\t c 1 5006\n\n");
+  const std::string f = s.record("f");
+  EXPECT_EQ(f.substr(0, 14), " g 1\n\t v0 1 3\n");
+  EXPECT_EQ(f.substr(f.size() - 12), "\v x 0 5003\n\n");
+  const std::string m = s.record("m");
+  EXPECT_EQ(m.substr(0, 10), "\n\t w0 1 3\n");
+  EXPECT_EQ(m.find(" v"), std::string::npos);
+  EXPECT_EQ(m.find('\v'), std::string::npos);
+}
+
 // Line numbers past 32767 and module numbers are written in full.
 TEST(Records, LargeNumbersAreWrittenWhole) {
   ScanFixture s;
