@@ -44,22 +44,29 @@ void print_calls(RunContext& ctx, const func_node& f, int line_width, std::strin
   out.put('\n');
 }
 
+// Reads an entry's name and type and prints its line "     %s [%s]".
+bool print_entry_head(RunContext& ctx, std::string& name) {
+  long long type;
+  if (!ctx.work_file.read_name(name) || !ctx.work_file.read_int(type)) return false;
+  Output& out = ctx.out;
+  out.put("     ");
+  out.put(name);
+  out.put(" [");
+  out.put(type_name(ctx.scan, static_cast<int>(type)));
+  out.put("]\n");
+  return true;
+}
+
 void print_parameters(RunContext& ctx, std::string& name) {
   Output& out = ctx.out;
   WorkFile& w = ctx.work_file;
   out.put("   INPUT PARAMETERS:\n");
-  long long type;
   for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
     if (c == '\t') {
       out.put("     [NONE]\n");
       break;
     }
-    if (!w.read_name(name) || !w.read_int(type)) break;
-    out.put("     ");
-    out.put(name);
-    out.put(" [");
-    out.put(type_name(ctx.scan, static_cast<int>(type)));
-    out.put("]\n");
+    if (!print_entry_head(ctx, name)) break;
   }
 }
 
@@ -67,7 +74,6 @@ void print_variables(RunContext& ctx, int line_width, std::string& name) {
   Output& out = ctx.out;
   WorkFile& w = ctx.work_file;
   out.put("   LOCAL VARIABLES:\n");
-  long long type;
   long long line;
   for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
     if (c == '\t') {
@@ -79,12 +85,7 @@ void print_variables(RunContext& ctx, int line_width, std::string& name) {
       print_rule(ctx, line_width, '-');
       out.put("   GLOBAL VARIABLES:\n");
     }
-    if (!w.read_name(name) || !w.read_int(type)) break;
-    out.put("     ");
-    out.put(name);
-    out.put(" [");
-    out.put(type_name(ctx.scan, static_cast<int>(type)));
-    out.put("]\n");
+    if (!print_entry_head(ctx, name)) break;
     out.put_blanks(10);
     int column = 10;
     while (w.get() == ' ' && w.read_int(line)) {
