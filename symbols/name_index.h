@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +68,7 @@ class NamedTree {
       const Slot& s = slots_[i];
       if (s.index == 0) return nullptr;
       if (s.tag == tag) {
-        Node* node = const_cast<Node*>(&nodes_[s.index - 1]);
+        Node* node = const_cast<Node*>(&at(s.index - 1));
         if (same_text(node->name, name)) return node;
       }
     }
@@ -79,9 +79,12 @@ class NamedTree {
 
   Node* insert(std::string_view name, uint64_t h) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    const bool reused = count_ < nodes_.size();
-    if (!reused) nodes_.emplace_back();
-    Node& node = nodes_[count_];
+    const bool reused = count_ < made_;
+    if (!reused) {
+      if (made_ % kChunk == 0) chunks_.push_back(std::make_unique<Node[]>(kChunk));
+      ++made_;
+    }
+    Node& node = at(count_);
     if (reused) {
       if constexpr (requires { node.recycle(); })
         node.recycle();
@@ -105,7 +108,7 @@ class NamedTree {
   std::vector<Node*> in_order() const {
     std::vector<Node*> out;
     out.reserve(count_);
-    for (std::size_t i = 0; i < count_; ++i) out.push_back(const_cast<Node*>(&nodes_[i]));
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(const_cast<Node*>(&at(i)));
     std::sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
     return out;
   }
@@ -150,7 +153,14 @@ class NamedTree {
     for (std::size_t n = 0; n < count_; ++n) place(n, hashes_[n]);
   }
 
-  std::deque<Node> nodes_;         // the first count_ are in use
+  // Records live in chunks of kChunk: a record's address is one short,
+  // well-cached table away from its index.
+  static constexpr std::size_t kChunk = 256;
+  const Node& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  Node& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::size_t made_ = 0;            // records made; the first count_ are in use
   std::vector<uint64_t> hashes_;  // of the nodes in use, in the same order
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
