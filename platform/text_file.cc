@@ -32,7 +32,9 @@ bool read_text_file(const std::string& path, std::vector<char>& data) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // A device (/dev/zero, a terminal) would give no end of text: like a
+  // directory, it does not open as a file.
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
     ::close(fd);
     return false;
   }

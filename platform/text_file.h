@@ -6,9 +6,9 @@
 
 namespace vorn {
 
-// Reads the regular file at path into data, with every CR directly before
-// an LF dropped. Fails (false) when the path does not open for reading or
-// names a directory.
+// Reads the file at path into data, with every CR directly before an LF
+// dropped. Fails (false) when the path does not open for reading or names a
+// directory or a device.
 bool read_text_file(const std::string& path, std::vector<char>& data);
 
 }  // namespace vorn

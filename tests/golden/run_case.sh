@@ -13,8 +13,8 @@
 # shared common/res_word.txt is copied in.
 # UPDATE_GOLDEN=1 writes what the program printed into the case instead.
 set -u
-vorn=$1
-case_dir=$2
+vorn=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/run"

@@ -1,0 +1,5 @@
+#include "/dev/zero"
+#include "/dev/null"
+int f(void)
+{
+}
