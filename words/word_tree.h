@@ -45,7 +45,9 @@ int compare_word(std::string_view word, std::string_view stored);
 bool check_word(WordTree& tree, std::string_view word, bool insert);
 
 // The scanner's view: one cached answer per identifier text.
-struct WordAnswer {
+// One cache line each: a lookup touches its slot and this record only.
+// One cache line each: a lookup touches its slot and this record only.
+struct alignas(64) WordAnswer {
   std::string name;
   uint64_t hash = 0;
   uint32_t epoch = 0;
