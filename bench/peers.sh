@@ -10,7 +10,7 @@
 #   -r RUNS        runs of every command, alternating (default 5, at least 5
 #                  for numbers worth quoting)
 #   --no-install   do not call apt-get; the tools must be there already
-#   --no-scale     skip the 1x/2x/4x growth runs
+#   --no-scale     skip the 1x/2x/4x/8x growth runs
 #   --cflow-tree   also time cflow's call tree on the kernel core (over two
 #                  minutes a run)
 #   --profile      afterwards, profile `vorn -x` on the kernel core with perf
@@ -113,8 +113,8 @@ cp "$WORK/res_word.txt" "$GLIBC/res_word.txt"
 SCALE_DIR=$WORK/scale
 mkdir -p "$SCALE_DIR"
 cp "$WORK/res_word.txt" "$SCALE_DIR/res_word.txt"
-for k in 1 2 3 4; do ln -sfn "$LINUX" "$SCALE_DIR/$k"; done
-for n in 1 2 4; do
+for k in 1 2 3 4 5 6 7 8; do ln -sfn "$LINUX" "$SCALE_DIR/$k"; done
+for n in 1 2 4 8; do
   for k in $(seq 1 "$n"); do sed "s|^|$k/|" "$WORK/lists/kernel-core.list"; done > "$WORK/lists/kernel-core-x$n.list"
 done
 
@@ -134,7 +134,7 @@ declare -A SET_DIR SET_LIST SET_BYTES SET_LINES SET_FILES
 SET_DIR[kernel-core]=$LINUX;  SET_LIST[kernel-core]=$WORK/lists/kernel-core.list
 SET_DIR[glibc-stdio]=$GLIBC;  SET_LIST[glibc-stdio]=$WORK/lists/glibc-stdio.list
 SET_DIR[sched]=$LINUX;        SET_LIST[sched]=$WORK/lists/sched.list
-for n in 1 2 4; do SET_DIR[x$n]=$SCALE_DIR; SET_LIST[x$n]=$WORK/lists/kernel-core-x$n.list; done
+for n in 1 2 4 8; do SET_DIR[x$n]=$SCALE_DIR; SET_LIST[x$n]=$WORK/lists/kernel-core-x$n.list; done
 for set in "${!SET_DIR[@]}"; do
   SET_FILES[$set]=$(wc -l < "${SET_LIST[$set]}")
   read -r SET_LINES[$set] SET_BYTES[$set] < <(cd "${SET_DIR[$set]}" && xargs -a "${SET_LIST[$set]}" cat | wc -lc)
@@ -189,10 +189,10 @@ time_set glibc-stdio cat vorn cflow-x cflow-tree cscope ctags gtags
 time_set sched cat vorn cflow-x cflow-tree cscope ctags gtags
 if [ "$SCALE" = 1 ]; then
   # The three sizes alternate too: one round runs 1x, 2x, 4x.
-  for n in 1 2 4; do warm "x$n"; done
+  for n in 1 2 4 8; do warm "x$n"; done
   for r in $(seq 1 "$RUNS"); do
     log "growth: round $r of $RUNS"
-    for n in 1 2 4; do
+    for n in 1 2 4 8; do
       mapfile -t files < "${SET_LIST[x$n]}"
       run_one growth "vorn-x-${n}x" "x$n" "$WORK/out/growth.x$n.out" "$VORN" -x "${files[@]}"
     done
@@ -240,7 +240,7 @@ describe() { printf '%s: %d files, %d lines, %.1f MB\n' "$1" "${SET_FILES[$2]}" 
   describe "glibc stdio-common + libio" glibc-stdio; table glibc-stdio vorn; echo
   describe kernel/sched sched; table sched vorn; echo
   if [ "$SCALE" = 1 ]; then
-    echo "growth: kernel-core 1x, 2x, 4x (${SET_FILES[x1]}, ${SET_FILES[x2]}, ${SET_FILES[x4]} files)"
+    echo "growth: kernel-core 1x, 2x, 4x, 8x (${SET_FILES[x1]}, ${SET_FILES[x2]}, ${SET_FILES[x4]}, ${SET_FILES[x8]} files)"
     table growth vorn-x-1x; echo
   fi
   echo "ratio: median wall time over that of vorn on the same files (growth: over 1x)."
