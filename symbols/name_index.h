@@ -92,10 +92,6 @@ class NamedTree {
         node = Node();
     }
     node.name.assign(name.data(), name.size());
-    if (count_ < hashes_.size())
-      hashes_[count_] = h;
-    else
-      hashes_.push_back(h);
     place(count_, h);
     ++count_;
     return &node;
@@ -121,7 +117,7 @@ class NamedTree {
     } else if (!slots_.empty()) {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
-        uint64_t h = hashes_[n];
+        uint64_t h = hash_name(at(n).name);
         for (std::size_t i = static_cast<std::size_t>(h) & mask; slots_[i].index != 0; i = (i + 1) & mask)
           slots_[i] = Slot{};
       }
@@ -150,7 +146,8 @@ class NamedTree {
   void grow() {
     slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, Slot{});
     // Only the records in use are in the table.
-    for (std::size_t n = 0; n < count_; ++n) place(n, hashes_[n]);
+    // Hashing the names again is cheaper than keeping every hash.
+    for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
   }
 
   // Records live in chunks of kChunk: a record's address is one short,
@@ -161,7 +158,6 @@ class NamedTree {
 
   std::vector<std::unique_ptr<Node[]>> chunks_;
   std::size_t made_ = 0;            // records made; the first count_ are in use
-  std::vector<uint64_t> hashes_;  // of the nodes in use, in the same order
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
