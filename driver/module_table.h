@@ -10,7 +10,7 @@
 namespace vorn {
 
 struct module_name {
-  std::string name;
+  Name name;
 };
 
 struct ModuleTable {

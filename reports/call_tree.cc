@@ -27,7 +27,7 @@ void print_closing_line(RunContext& ctx, int level) {
 }
 
 bool on_path(const TreeState& t, std::string_view name) {
-  for (const std::string* p : t.tree_path)
+  for (const Name* p : t.tree_path)
     if (*p == name) return true;
   return false;
 }

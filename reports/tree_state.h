@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "symbols/name_index.h"
+
 namespace vorn {
 
 constexpr int kTreePathMax = 40;
@@ -12,7 +14,7 @@ constexpr int kTreeLevels = 100;
 struct TreeState {
   int tree_depth = 0;
   int tree_bar_flags[kTreeLevels] = {};
-  std::vector<const std::string*> tree_path;  // names of the functions being listed
+  std::vector<const Name*> tree_path;  // names of the functions being listed
   int tree_line_done = 0;
   // The bars of levels 1, 2, ... as printed ("| " or two blanks each), kept
   // in step with tree_bar_flags so that a line's bars go out in one piece.

@@ -49,7 +49,88 @@ inline bool same_text(std::string_view a, std::string_view b) {
   return std::memcmp(a.data(), b.data(), n) == 0;
 }
 
-// Records of type Node (which has a std::string `name`), each name once,
+// The name of a record: its text lives in the arena of the record's tree,
+// which spares every record a string of its own and a heap block for every
+// long name.
+class Name {
+ public:
+  Name() = default;
+  Name(const char* data, std::size_t size) : data_(data), size_(static_cast<uint32_t>(size)) {}
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  operator std::string_view() const { return std::string_view(data_, size_); }
+  operator std::string() const { return std::string(data_, size_); }
+  std::string_view view() const { return std::string_view(data_, size_); }
+
+  friend bool operator==(const Name& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const Name& a, const Name& b) { return a.view() == b.view(); }
+  friend bool operator<(const Name& a, const Name& b) { return a.view() < b.view(); }
+  friend std::string operator+(const Name& a, std::string_view b) {
+    std::string out(a.view());
+    out += b;
+    return out;
+  }
+  friend std::string operator+(std::string_view a, const Name& b) {
+    std::string out(a);
+    out += b.view();
+    return out;
+  }
+  friend std::string operator+(const Name& a, const char* b) { return a + std::string_view(b); }
+  friend std::string operator+(const char* a, const Name& b) { return std::string_view(a) + b; }
+  friend std::string operator+(const Name& a, const std::string& b) { return a + std::string_view(b); }
+  friend std::string operator+(const std::string& a, const Name& b) { return std::string_view(a) + b; }
+  template <class Stream>
+  friend Stream& operator<<(Stream& out, const Name& n) {
+    out << n.view();
+    return out;
+  }
+
+ private:
+  const char* data_ = "";
+  uint32_t size_ = 0;
+};
+
+// Texts copied into chunks, freed all at once.
+class NameArena {
+ public:
+  Name copy(std::string_view text) {
+    if (text.size() > kChunk / 4) {
+      // A long name gets a block of its own.
+      big_.push_back(std::make_unique<char[]>(text.size()));
+      std::memcpy(big_.back().get(), text.data(), text.size());
+      return Name(big_.back().get(), text.size());
+    }
+    if (chunks_.empty()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+    if (used_ + text.size() > kChunk) {
+      ++cur_;
+      if (cur_ == chunks_.size()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+      used_ = 0;
+    }
+    char* p = chunks_[cur_].get() + used_;
+    std::memcpy(p, text.data(), text.size());
+    used_ += text.size();
+    return Name(p, text.size());
+  }
+
+  // Forgets every text, keeping the chunks for the next ones.
+  void reset() {
+    big_.clear();
+    cur_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 16384;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<std::unique_ptr<char[]>> big_;
+  std::size_t cur_ = 0;
+  std::size_t used_ = 0;
+};
+
+// Records of type Node (which has a Name `name`), each name once,
 // in stable storage: a pointer to a record stays valid until clear().
 // Records cleared away are kept and handed out again by later insertions,
 // so a tree that is filled and cleared over and over (the collections of
@@ -91,7 +172,7 @@ class NamedTree {
       else
         node = Node();
     }
-    node.name.assign(name.data(), name.size());
+    node.name = arena_.copy(name);
     place(count_, h);
     ++count_;
     return &node;
@@ -123,6 +204,7 @@ class NamedTree {
       }
     }
     count_ = 0;
+    arena_.reset();
   }
 
  private:
@@ -157,6 +239,7 @@ class NamedTree {
   Node& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
 
   std::vector<std::unique_ptr<Node[]>> chunks_;
+  NameArena arena_;
   std::size_t made_ = 0;            // records made; the first count_ are in use
   std::vector<Slot> slots_;
   std::size_t count_ = 0;

@@ -21,7 +21,7 @@ struct Ref {
 
 // A variable, constant, parameter or other non-function name.
 struct var_node {
-  std::string name;  // for a member access, the whole chain, such as p->next
+  Name name;  // for a member access, the whole chain, such as p->next
   int32_t type = 0;  // index into the type table
   std::vector<Ref> refs;  // oldest first; the newest is refs.back(); never empty
 
@@ -41,7 +41,7 @@ struct call_node {
 };
 
 struct callee_name {
-  std::string name;
+  Name name;
   void recycle() {}
 };
 
@@ -61,7 +61,7 @@ struct FuncDetails {
 };
 
 struct func_node {
-  std::string name;
+  Name name;
   int32_t type = 1;    // return type, fixed when the record is made
   std::vector<Ref> users;  // calls and prototypes, oldest first
   int32_t module = 0;  // module of the definition, or of the first occurrence

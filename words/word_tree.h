@@ -48,7 +48,7 @@ bool check_word(WordTree& tree, std::string_view word, bool insert);
 // One cache line each: a lookup touches its slot and this record only.
 // One cache line each: a lookup touches its slot and this record only.
 struct alignas(64) WordAnswer {
-  std::string name;
+  Name name;
   uint64_t hash = 0;
   uint32_t epoch = 0;
   bool reserved = false;
