@@ -46,7 +46,8 @@ int read_identifier(RunContext& ctx, FileScan& fs, WordAnswer** answer) {
     c += op;
   }
   fs.cursor = c;
-  WordAnswer& a = lookup_word(ctx.words, id);
+  fs.ident_hash = hash_name(id);
+  WordAnswer& a = lookup_word(ctx.words, id, fs.ident_hash);
   *answer = &a;
   return a.reserved ? 1 : 0;
 }
@@ -115,7 +116,7 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
   } else if (d.cur_type != kTypeDefine || d.in_parens == 0) {
     SymbolStore& store = ctx.symbols;
     store.hinted_name = fs.ident_buf;
-    store.hinted_hash = word->hash;
+    store.hinted_hash = fs.ident_hash;
     store.hints = &word->hints;
     detect_function(ctx, fs);
     store.hints = nullptr;

@@ -33,6 +33,7 @@ struct FileScan {
   std::size_t cursor = 0;
   std::string line_buf;  // the current line with its line end; c_str() ends it
   std::string ident_buf;
+  uint64_t ident_hash = 0;  // of ident_buf, once read_identifier has looked it up
   char quote_char = 0;
   int in_comment = 0;
   int continued = 0;

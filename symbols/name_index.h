@@ -142,18 +142,26 @@ class NamedTree {
   Node* find(std::string_view name) const { return find(name, hash_name(name)); }
 
   Node* find(std::string_view name, uint64_t h) const {
-    if (slots_.empty()) return nullptr;
+    std::size_t i = find_index(name, h);
+    return i == kAbsent ? nullptr : const_cast<Node*>(&at(i));
+  }
+
+  static constexpr std::size_t kAbsent = ~std::size_t{0};
+
+  // The index of the record of that name (in order of insertion), or kAbsent.
+  std::size_t find_index(std::string_view name, uint64_t h) const {
+    if (slots_.empty()) return kAbsent;
     std::size_t mask = slots_.size() - 1;
     const uint32_t tag = tag_of(h);
     for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
-      if (s.index == 0) return nullptr;
-      if (s.tag == tag) {
-        Node* node = const_cast<Node*>(&at(s.index - 1));
-        if (same_text(node->name, name)) return node;
-      }
+      if (s.index == 0) return kAbsent;
+      if (s.tag == tag && same_text(at(s.index - 1).name, name)) return s.index - 1;
     }
   }
+
+  const Node& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  Node& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
 
   // The name must not be present yet.
   Node* insert(std::string_view name) { return insert(name, hash_name(name)); }
@@ -235,8 +243,6 @@ class NamedTree {
   // Records live in chunks of kChunk: a record's address is one short,
   // well-cached table away from its index.
   static constexpr std::size_t kChunk = 256;
-  const Node& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-  Node& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
 
   std::vector<std::unique_ptr<Node[]>> chunks_;
   NameArena arena_;

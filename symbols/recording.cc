@@ -51,8 +51,12 @@ void record_call(RunContext& ctx, std::string_view name, int line) {
 var_node* locate(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h) {
   SymbolStore& s = ctx.symbols;
   if (&tree == &s.global_tree && s.is_hinted(name)) {
-    if (s.hints->global == nullptr) s.hints->global = tree.find(name, h);
-    return s.hints->global;
+    if (s.hints->global == 0) {
+      std::size_t i = tree.find_index(name, h);
+      if (i == VarTree::kAbsent) return nullptr;
+      s.hints->global = static_cast<uint32_t>(i + 1);
+    }
+    return &tree.at(s.hints->global - 1);
   }
   return tree.find(name, h);
 }
@@ -63,7 +67,7 @@ void add_reference(RunContext& ctx, VarTree& tree, var_node* v, std::string_view
   DeclState& d = ctx.scan.decl;
   if (v == nullptr) {
     v = new_var_node(ctx, tree, name, h, line);
-    if (&tree == &s.global_tree && s.is_hinted(name)) s.hints->global = v;
+    if (&tree == &s.global_tree && s.is_hinted(name)) s.hints->global = static_cast<uint32_t>(tree.size());
     return;
   }
   const int module = ctx.modules.cur_module;

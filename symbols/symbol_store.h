@@ -82,8 +82,8 @@ using FuncTree = NamedTree<func_node>;
 // occurrences cost no search. A node once found stays right: records are
 // never removed from those trees.
 struct NameHints {
-  var_node* global = nullptr;
-  func_node* func = nullptr;
+  uint32_t global = 0;  // index in global_tree plus one; 0 when not known
+  uint32_t func = 0;    // the same in func_tree
 };
 
 struct SymbolStore {

@@ -42,11 +42,17 @@ void release_details(SymbolStore& store, func_node& f) {
 func_node* find_function(RunContext& ctx, std::string_view name, bool create) {
   SymbolStore& s = ctx.symbols;
   bool hinted = s.is_hinted(name);
-  if (hinted && s.hints->func != nullptr) return s.hints->func;
+  if (hinted && s.hints->func != 0) return &s.func_tree.at(s.hints->func - 1);
   uint64_t h = s.hash_of(name);
-  func_node* f = s.func_tree.find(name, h);
-  if (f == nullptr && create) f = new_func_node(ctx, s.func_tree, name, h);
-  if (hinted) s.hints->func = f;
+  std::size_t i = s.func_tree.find_index(name, h);
+  func_node* f = nullptr;
+  if (i != FuncTree::kAbsent) {
+    f = &s.func_tree.at(i);
+  } else if (create) {
+    f = new_func_node(ctx, s.func_tree, name, h);
+    i = s.func_tree.size() - 1;
+  }
+  if (hinted && f != nullptr) s.hints->func = static_cast<uint32_t>(i + 1);
   return f;
 }
 

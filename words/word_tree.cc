@@ -95,15 +95,13 @@ void sync_epoch(WordState& words) {
 
 }  // namespace
 
-WordAnswer& lookup_word(WordState& words, std::string_view word) {
+WordAnswer& lookup_word(WordState& words, std::string_view word, uint64_t h) {
   sync_epoch(words);
-  uint64_t h = hash_name(word);
   WordAnswer* a = words.cache.find(word, h);
   if (a != nullptr) {
     if (a->reserved || a->epoch == words.epoch) return *a;
   } else {
     a = words.cache.insert(word, h);
-    a->hash = h;
   }
   a->reserved = check_word(words.word_tree, word, false);
   a->epoch = words.epoch;

@@ -46,18 +46,18 @@ bool check_word(WordTree& tree, std::string_view word, bool insert);
 
 // The scanner's view: one cached answer per identifier text.
 // One cache line each: a lookup touches its slot and this record only.
-// One cache line each: a lookup touches its slot and this record only.
-struct alignas(64) WordAnswer {
+// Half a cache line each, never across two: a lookup touches its slot and
+// this record only.
+struct alignas(32) WordAnswer {
   Name name;
-  uint64_t hash = 0;
+  // Where the symbol store keeps this name.
+  NameHints hints;
   uint32_t epoch = 0;
-  bool reserved = false;
   // Index of the word in the type table; kTypeNotLooked until the scanner
   // looks it up, -1 when it is no type keyword.
   int16_t type_index = kTypeNotLooked;
+  bool reserved = false;
   static constexpr int kTypeNotLooked = -2;
-  // Where the symbol store keeps this name.
-  NameHints hints;
 };
 
 struct WordState {
@@ -72,7 +72,10 @@ struct WordState {
 // true after later insertions (the search path to a matching node never
 // changes); a negative one is asked again after an insertion that may have
 // changed it.
-WordAnswer& lookup_word(WordState& words, std::string_view word);
+WordAnswer& lookup_word(WordState& words, std::string_view word, uint64_t hash);
+inline WordAnswer& lookup_word(WordState& words, std::string_view word) {
+  return lookup_word(words, word, hash_name(word));
+}
 
 // check_word with insertion, keeping the cache: a word without '*' changes
 // no answer but its own, so only a wildcard makes the negative answers stale.
