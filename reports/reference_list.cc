@@ -3,7 +3,7 @@
 
 namespace vorn {
 
-void print_reference_list(RunContext& ctx, const std::vector<Ref>& refs, int line_width, int start_column) {
+void print_reference_list(RunContext& ctx, const RefList& refs, int line_width, int start_column) {
   Output& out = ctx.out;
   // No module index is negative, so the first group always gets its label.
   int remembered = -1;

@@ -6,7 +6,7 @@
 namespace vorn {
 
 struct RunContext;
-struct Ref;
+class RefList;
 
 void print_global_variables(RunContext& ctx, int line_width);
 void print_function_summary(RunContext& ctx, int line_width);
@@ -15,6 +15,6 @@ void print_call_tree(RunContext& ctx, int line_width);
 
 // A non-empty reference list, oldest first, in module groups on new lines
 // and wrapped at the line width; no line end after the last number.
-void print_reference_list(RunContext& ctx, const std::vector<Ref>& refs, int line_width, int start_column);
+void print_reference_list(RunContext& ctx, const RefList& refs, int line_width, int start_column);
 
 }  // namespace vorn

@@ -7,7 +7,7 @@ namespace {
 
 // A reference is left out when the newest one is on the same line of the
 // same module.
-bool repeats(const std::vector<Ref>& refs, int line, int module) {
+bool repeats(const RefList& refs, int line, int module) {
   return !refs.empty() && refs.back().line == line && refs.back().module == module;
 }
 

@@ -19,11 +19,74 @@ struct Ref {
   int32_t module;
 };
 
+// References, oldest first. Most names are met once or twice: a list of one
+// keeps its reference in place of the pointer and takes no heap block.
+class RefList {
+ public:
+  RefList() = default;
+  RefList(const RefList&) = delete;
+  RefList& operator=(const RefList&) = delete;
+  RefList(RefList&& o) noexcept : u_(o.u_), size_(o.size_), cap_(o.cap_) { o.size_ = o.cap_ = 0; }
+  RefList& operator=(RefList&& o) noexcept {
+    if (this != &o) {
+      release();
+      u_ = o.u_;
+      size_ = o.size_;
+      cap_ = o.cap_;
+      o.size_ = o.cap_ = 0;
+    }
+    return *this;
+  }
+  ~RefList() { release(); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Ref* begin() const { return cap_ == 0 ? &u_.one : u_.many; }
+  const Ref* end() const { return begin() + size_; }
+  const Ref& front() const { return *begin(); }
+  const Ref& back() const { return begin()[size_ - 1]; }
+  const Ref& operator[](std::size_t i) const { return begin()[i]; }
+
+  void push_back(Ref r) {
+    if (size_ == 0 && cap_ == 0) {
+      u_.one = r;
+      size_ = 1;
+      return;
+    }
+    if (size_ == cap_ || cap_ == 0) grow();
+    u_.many[size_++] = r;
+  }
+  // Keeps the heap block, if any, for the next references.
+  void clear() { size_ = 0; }
+
+ private:
+  void grow() {
+    uint32_t cap = cap_ == 0 ? 4 : cap_ + cap_ / 2;
+    Ref* block = new Ref[cap];
+    const Ref* old = begin();
+    for (uint32_t i = 0; i < size_; ++i) block[i] = old[i];
+    if (cap_ != 0) delete[] u_.many;
+    u_.many = block;
+    cap_ = cap;
+  }
+  void release() {
+    if (cap_ != 0) delete[] u_.many;
+    cap_ = 0;
+  }
+
+  union {
+    Ref one;
+    Ref* many;
+  } u_{};
+  uint32_t size_ = 0;
+  uint32_t cap_ = 0;  // 0: the list is held in place
+};
+
 // A variable, constant, parameter or other non-function name.
 struct var_node {
   Name name;  // for a member access, the whole chain, such as p->next
   int32_t type = 0;  // index into the type table
-  std::vector<Ref> refs;  // oldest first; the newest is refs.back(); never empty
+  RefList refs;  // oldest first; the newest is refs.back(); never empty
 
   // Made ready for another name, keeping the storage.
   void recycle() {
@@ -63,7 +126,7 @@ struct FuncDetails {
 struct func_node {
   Name name;
   int32_t type = 1;    // return type, fixed when the record is made
-  std::vector<Ref> users;  // calls and prototypes, oldest first
+  RefList users;  // calls and prototypes, oldest first
   int32_t module = 0;  // module of the definition, or of the first occurrence
   int32_t origin = 0;  // line of the definition; 0 not defined; -1 only prototyped
   int64_t record_pos = -1;  // position of the detail record in the work file

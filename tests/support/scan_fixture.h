@@ -28,7 +28,7 @@ inline constexpr std::string_view kBaseWords =
     "unsigned\nextern\nshort\nunion\nclass\ninclude\npragma\nerror\n"
     "if\nelse\nwhile\nfor\nreturn\nsizeof\nstatic\n";
 
-inline std::string line_list(const std::vector<vorn::Ref>& refs) {
+inline std::string line_list(const vorn::RefList& refs) {
   std::string s;
   for (const vorn::Ref& r : refs) {
     if (!s.empty()) s += ',';
