@@ -118,6 +118,7 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
     store.hinted_name = fs.ident_buf;
     store.hinted_hash = fs.ident_hash;
     store.hints = &word->hints;
+    store.hinted_text = word->name;
     detect_function(ctx, fs);
     store.hints = nullptr;
   }

@@ -166,7 +166,11 @@ class NamedTree {
   // The name must not be present yet.
   Node* insert(std::string_view name) { return insert(name, hash_name(name)); }
 
-  Node* insert(std::string_view name, uint64_t h) {
+  Node* insert(std::string_view name, uint64_t h) { return insert_named(Name(), name, h); }
+
+  // As insert, taking the text of a Name that outlives this tree instead
+  // of a copy (when shared is not empty).
+  Node* insert_named(Name shared, std::string_view name, uint64_t h) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const bool reused = count_ < made_;
     if (!reused) {
@@ -180,7 +184,7 @@ class NamedTree {
       else
         node = Node();
     }
-    node.name = arena_.copy(name);
+    node.name = shared.empty() ? arena_.copy(name) : shared;
     place(count_, h);
     ++count_;
     return &node;

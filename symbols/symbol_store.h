@@ -160,6 +160,7 @@ struct SymbolStore {
   std::string_view hinted_name;
   uint64_t hinted_hash = 0;
   NameHints* hints = nullptr;
+  Name hinted_text;  // the same text, kept for the whole run
   // Collections given back by a closed function, for the next one.
   std::unique_ptr<FuncDetails> spare_details;
 
@@ -167,6 +168,8 @@ struct SymbolStore {
     return hints != nullptr && name.data() == hinted_name.data() && name.size() == hinted_name.size();
   }
   uint64_t hash_of(std::string_view name) const { return is_hinted(name) ? hinted_hash : hash_name(name); }
+  // A lasting copy of name for a record of the big trees, or an empty Name.
+  Name lasting_text(std::string_view name) const { return is_hinted(name) ? hinted_text : Name(); }
 };
 
 // The collections of f, made (or taken from the spare) on first use.

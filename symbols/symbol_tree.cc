@@ -4,7 +4,7 @@
 namespace vorn {
 
 func_node* new_func_node(RunContext& ctx, FuncTree& tree, std::string_view name, uint64_t h) {
-  func_node* f = tree.insert(name, h);
+  func_node* f = tree.insert_named(ctx.symbols.lasting_text(name), name, h);
   int cur_type = ctx.scan.decl.cur_type;
   f->type = cur_type != 0 ? cur_type : kTypeInt;
   f->module = ctx.modules.cur_module;
@@ -13,7 +13,8 @@ func_node* new_func_node(RunContext& ctx, FuncTree& tree, std::string_view name,
 
 var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h, int line) {
   const DeclState& d = ctx.scan.decl;
-  var_node* v = tree.insert(name, h);
+  var_node* v = &tree == &ctx.symbols.global_tree ? tree.insert_named(ctx.symbols.lasting_text(name), name, h)
+                                                   : tree.insert(name, h);
   if ((d.seen_assign == 0 && d.seen_bracket == 0) || ctx.symbols.global_use == 1)
     v->type = (d.member_len != 0 && d.cur_type == 0) ? kTypeStruct : d.cur_type;
   else

@@ -52,7 +52,7 @@ class WorkFile {
   // would be read again and again.
   static constexpr int kBlockShift = 13;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
-  static constexpr std::size_t kBlocks = 512;
+  static constexpr std::size_t kBlocks = 128;
   void flush_writes();
   int refill_and_get();
 
