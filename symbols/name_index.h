@@ -40,13 +40,18 @@ inline uint64_t hash_name(std::string_view s) {
 // comparing them in place.
 inline bool same_text(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
   std::size_t n = a.size();
-  if (n <= 16) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
+  for (; n >= 8; n -= 8, p += 8, q += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return false;
   }
-  return std::memcmp(a.data(), b.data(), n) == 0;
+  for (; n > 0; --n)
+    if (*p++ != *q++) return false;
+  return true;
 }
 
 // The name of a record: its text lives in the arena of the record's tree,
