@@ -40,23 +40,22 @@ const std::string& Output::text() {
   return collected_;
 }
 
-void Output::put(std::string_view s) {
-  if (s.size() > cap_ - len_) {
-    drain();
-    if (s.size() > cap_) {
-      if (fd_ < 0) {
-        collected_.append(s);
-        return;
-      }
-      while (!s.empty()) {
-        std::size_t n = s.size() < cap_ ? s.size() : cap_;
-        std::memcpy(buf_, s.data(), n);
-        len_ = n;
-        drain();
-        s.remove_prefix(n);
-      }
+// A text that does not fit what is left of the buffer.
+void Output::put_long(std::string_view s) {
+  drain();
+  if (s.size() > cap_) {
+    if (fd_ < 0) {
+      collected_.append(s);
       return;
     }
+    while (!s.empty()) {
+      std::size_t n = s.size() < cap_ ? s.size() : cap_;
+      std::memcpy(buf_, s.data(), n);
+      len_ = n;
+      drain();
+      s.remove_prefix(n);
+    }
+    return;
   }
   std::memcpy(buf_ + len_, s.data(), s.size());
   len_ += s.size();
@@ -72,7 +71,7 @@ void Output::put_repeated(char c, std::size_t n) {
   }
 }
 
-static std::size_t format_int(long long v, char* out) {
+std::size_t Output::format_int(long long v, char* out) {
   char tmp[24];
   std::size_t n = 0;
   unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
@@ -91,7 +90,7 @@ void Output::put_int(long long v) {
   put(std::string_view(digits, format_int(v, digits)));
 }
 
-void Output::put_int_left(long long v, std::size_t width) {
+void Output::put_int_left_slow(long long v, std::size_t width) {
   char digits[24];
   std::size_t n = format_int(v, digits);
   put(std::string_view(digits, n));

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,14 @@ class Output {
     if (len_ == cap_) drain();
     buf_[len_++] = c;
   }
-  void put(std::string_view s);
+  void put(std::string_view s) {
+    if (s.size() <= cap_ - len_) {
+      std::memcpy(buf_ + len_, s.data(), s.size());
+      len_ += s.size();
+    } else {
+      put_long(s);
+    }
+  }
   void put_blanks(std::size_t n) { put_repeated(' ', n); }
   void put_repeated(char c, std::size_t n);
   void put_int(long long v);
@@ -28,8 +36,19 @@ class Output {
   void put_left(std::string_view s, std::size_t width);
   // "%Ns": pads on the left, never cuts.
   void put_right(std::string_view s, std::size_t width);
-  // "%-Nd"
-  void put_int_left(long long v, std::size_t width);
+  // "%-Nd", written in place: the reports print one per line number.
+  void put_int_left(long long v, std::size_t width) {
+    if (cap_ - len_ < 24 + width) drain();
+    if (cap_ - len_ < 24 + width) {
+      put_int_left_slow(v, width);
+      return;
+    }
+    std::size_t n = format_int(v, buf_ + len_);
+    len_ += n;
+    for (; n < width; ++n) buf_[len_++] = ' ';
+  }
+  // Writes v in decimal at out; returns the number of characters.
+  static std::size_t format_int(long long v, char* out);
 
   void flush();
   // Everything from now on is dropped, as after a write that failed.
@@ -44,6 +63,8 @@ class Output {
 
  private:
   void drain();
+  void put_long(std::string_view s);
+  void put_int_left_slow(long long v, std::size_t width);
 
   int fd_;
   char* buf_;
