@@ -59,16 +59,31 @@ inline bool same_text(std::string_view a, std::string_view b) {
 // long name.
 class Name {
  public:
-  Name() = default;
-  Name(const char* data, std::size_t size) : data_(data), size_(static_cast<uint32_t>(size)) {}
+  // A text this short is held in the Name itself, so that comparing it
+  // touches no other memory.
+  static constexpr std::size_t kInline = 12;
 
-  const char* data() const { return data_; }
+  Name() = default;
+  // Short texts are copied; a longer one must outlive the Name.
+  Name(const char* data, std::size_t size) : size_(static_cast<uint32_t>(size)) {
+    if (size <= kInline)
+      std::memcpy(bytes_, data, size);
+    else
+      std::memcpy(bytes_, &data, sizeof data);
+  }
+
+  const char* data() const {
+    if (size_ <= kInline) return bytes_;
+    const char* p;
+    std::memcpy(&p, bytes_, sizeof p);
+    return p;
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  char operator[](std::size_t i) const { return data_[i]; }
-  operator std::string_view() const { return std::string_view(data_, size_); }
-  operator std::string() const { return std::string(data_, size_); }
-  std::string_view view() const { return std::string_view(data_, size_); }
+  char operator[](std::size_t i) const { return data()[i]; }
+  operator std::string_view() const { return view(); }
+  operator std::string() const { return std::string(data(), size_); }
+  std::string_view view() const { return std::string_view(data(), size_); }
 
   friend bool operator==(const Name& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const Name& a, const Name& b) { return a.view() == b.view(); }
@@ -94,7 +109,7 @@ class Name {
   }
 
  private:
-  const char* data_ = "";
+  char bytes_[kInline] = {};  // the text, or a pointer to it
   uint32_t size_ = 0;
 };
 
@@ -102,6 +117,7 @@ class Name {
 class NameArena {
  public:
   Name copy(std::string_view text) {
+    if (text.size() <= Name::kInline) return Name(text.data(), text.size());
     if (text.size() > kChunk / 4) {
       // A long name gets a block of its own.
       big_.push_back(std::make_unique<char[]>(text.size()));
