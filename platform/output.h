@@ -29,7 +29,15 @@ class Output {
       put_long(s);
     }
   }
-  void put_blanks(std::size_t n) { put_repeated(' ', n); }
+  void put_blanks(std::size_t n) {
+    // Most runs of blanks are short padding: no call of memset for them.
+    if (n <= 32 && n <= cap_ - len_) {
+      for (std::size_t i = 0; i < n; ++i) buf_[len_ + i] = ' ';
+      len_ += n;
+      return;
+    }
+    put_repeated(' ', n);
+  }
   void put_repeated(char c, std::size_t n);
   void put_int(long long v);
   // "%-Ns": pads on the right, never cuts.

@@ -26,18 +26,39 @@ void print_closing_line(RunContext& ctx, int level) {
   ctx.out.put('\n');
 }
 
-bool on_path(const TreeState& t, std::string_view name) {
+// Names are unique in the function tree, so a function is on the path when
+// its own name is.
+bool on_path(const TreeState& t, const func_node* f) {
   for (const Name* p : t.tree_path)
-    if (*p == name) return true;
+    if (p == &f->name) return true;
   return false;
 }
 
-void print_tree_node(RunContext& ctx, std::string_view name, char mark, int descend) {
+// Reads the callee entry at the read position: its function (null when the
+// name has none) and the position after its module number. A subtree that
+// comes back in the tree reads the same entries again, so what an entry
+// gives is remembered by its position; false at the end of the file.
+bool read_callee(RunContext& ctx, std::string& name, const func_node*& callee) {
+  WorkFile& w = ctx.work_file;
+  TreeState::CalleeMemo& m = ctx.tree.callee_memo[static_cast<std::size_t>(w.tell()) % TreeState::kCalleeMemo];
+  const int64_t at = w.tell();
+  if (m.at == at) {
+    callee = m.callee;
+    w.seek(m.end);
+    return true;
+  }
+  long long module;
+  if (!w.read_name(name) || !w.read_int(module)) return false;
+  callee = find_function(ctx, name, false);
+  m = TreeState::CalleeMemo{at, w.tell(), callee};
+  return true;
+}
+
+void print_tree_node(RunContext& ctx, const func_node* f, char mark, int descend) {
   TreeState& t = ctx.tree;
   Output& out = ctx.out;
   WorkFile& w = ctx.work_file;
   // A name without record is passed over like one that is only prototyped.
-  const func_node* f = find_function(ctx, name, false);
   if (f == nullptr || f->origin == -1) return;
 
   out.put_left(ctx.modules.module_table[static_cast<std::size_t>(f->origin >= 1 ? f->module : 0)], 12);
@@ -59,13 +80,13 @@ void print_tree_node(RunContext& ctx, std::string_view name, char mark, int desc
               static_cast<int>(t.tree_path.size()) < kTreePathMax && t.tree_depth + 1 < kTreeLevels;
   if (list) {
     w.seek(f->record_pos);
-    std::string callee;
-    long long module;
-    while (w.get() == ' ' && w.read_name(callee) && w.read_int(module)) {
-      char callee_mark = callee == f->name ? '*' : ' ';
+    std::string name;
+    const func_node* callee = nullptr;
+    while (w.get() == ' ' && read_callee(ctx, name, callee)) {
+      char callee_mark = callee == f ? '*' : ' ';
       t.tree_path.push_back(&f->name);
       t.tree_line_done = 0;
-      int callee_descend = on_path(t, callee) ? 0 : 1;
+      int callee_descend = callee != nullptr && on_path(t, callee) ? 0 : 1;
       ++t.tree_depth;
       int next = w.get();
       bool last = next != ' ';
@@ -91,7 +112,7 @@ void print_tree_node(RunContext& ctx, std::string_view name, char mark, int desc
 }
 
 void print_all_as_roots(RunContext& ctx) {
-  for (const func_node* f : ctx.symbols.func_tree.in_order()) print_tree_node(ctx, f->name, ' ', 1);
+  for (const func_node* f : ctx.symbols.func_tree.in_order()) print_tree_node(ctx, f, ' ', 1);
 }
 
 bool defined(RunContext& ctx, std::string_view name) {
@@ -110,11 +131,11 @@ void print_call_tree(RunContext& ctx, int line_width) {
   if (ctx.symbols.func_tree.empty()) {
     out.put("\n      * * * * *  No functions found in any of the modules vorn'ed. * * * * *\n\n");
   } else if (ctx.options.opt_windows == 1) {
-    if (defined(ctx, "WinMain")) print_tree_node(ctx, "WinMain", ' ', 1);
+    if (defined(ctx, "WinMain")) print_tree_node(ctx, find_function(ctx, "WinMain", false), ' ', 1);
     bool missing = ctx.scan.proc_list.empty();
     for (const std::string& proc : ctx.scan.proc_list) {
       if (defined(ctx, proc))
-        print_tree_node(ctx, proc, ' ', 1);
+        print_tree_node(ctx, find_function(ctx, proc, false), ' ', 1);
       else
         missing = true;
     }
@@ -124,7 +145,7 @@ void print_call_tree(RunContext& ctx, int line_width) {
       print_all_as_roots(ctx);
     }
   } else if (defined(ctx, "main")) {
-    print_tree_node(ctx, "main", ' ', 1);
+    print_tree_node(ctx, find_function(ctx, "main", false), ' ', 1);
   } else {
     out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
     print_all_as_roots(ctx);

@@ -100,31 +100,32 @@ bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 bool WorkFile::read_name(std::string& name) {
   name.clear();
-  int c;
-  do {
-    c = get();
-  } while (is_space(c));
-  if (c < 0) return false;
-  name.push_back(static_cast<char>(c));
-  // The rest of the name is taken from the block in runs.
   for (;;) {
     if (rpos_ < rstart_ || rpos_ >= rend_) {
-      c = get();
-      if (c < 0) return true;
+      // Outside the block in hand: one character through get(), which
+      // brings in the block that holds it.
+      int c = get();
+      if (c < 0) return !name.empty();
       if (is_space(c)) {
-        unget();
-        return true;
+        if (!name.empty()) {
+          unget();
+          return true;
+        }
+        continue;
       }
       name.push_back(static_cast<char>(c));
       continue;
     }
+    // Within the block: white space before the name, then the name, in runs.
     const char* p = rcur_ + (rpos_ - rstart_);
     const char* end = rcur_ + (rend_ - rstart_);
+    if (name.empty())
+      while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
     const char* q = p;
     while (q < end && !is_space(static_cast<unsigned char>(*q))) ++q;
     name.append(p, static_cast<std::size_t>(q - p));
-    rpos_ += q - p;
-    if (q < end) return true;
+    rpos_ = rstart_ + (q - rcur_);
+    if (q < end && !name.empty()) return true;
   }
 }
 
