@@ -192,6 +192,7 @@ class NamedTree {
   // As insert, taking the text of a Name that outlives this tree instead
   // of a copy (when shared is not empty).
   Node* insert_named(Name shared, std::string_view name, uint64_t h) {
+    sorted_valid_ = false;
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const bool reused = count_ < made_;
     if (!reused) {
@@ -214,13 +215,17 @@ class NamedTree {
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
 
-  // Records in ascending unsigned byte order of their names.
-  std::vector<Node*> in_order() const {
-    std::vector<Node*> out;
-    out.reserve(count_);
-    for (std::size_t i = 0; i < count_; ++i) out.push_back(const_cast<Node*>(&at(i)));
-    std::sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
-    return out;
+  // Records in ascending unsigned byte order of their names. The order is
+  // kept until the next insertion: the reports walk the same trees again.
+  const std::vector<Node*>& in_order() const {
+    if (sorted_.size() != count_ || !sorted_valid_) {
+      sorted_.clear();
+      sorted_.reserve(count_);
+      for (std::size_t i = 0; i < count_; ++i) sorted_.push_back(const_cast<Node*>(&at(i)));
+      std::sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
+      sorted_valid_ = true;
+    }
+    return sorted_;
   }
 
   void clear() {
@@ -238,6 +243,7 @@ class NamedTree {
     }
     count_ = 0;
     arena_.reset();
+    sorted_valid_ = false;
   }
 
  private:
@@ -271,6 +277,8 @@ class NamedTree {
 
   std::vector<std::unique_ptr<Node[]>> chunks_;
   NameArena arena_;
+  mutable std::vector<Node*> sorted_;
+  mutable bool sorted_valid_ = false;
   std::size_t made_ = 0;            // records made; the first count_ are in use
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
