@@ -130,12 +130,7 @@ struct func_node {
   int32_t module = 0;  // module of the definition, or of the first occurrence
   int32_t origin = 0;  // line of the definition; 0 not defined; -1 only prototyped
   int64_t record_pos = -1;  // position of the detail record in the work file
-  std::unique_ptr<FuncDetails> details;  // made on first use
-
-  FuncDetails& open_details() {
-    if (!details) details = std::make_unique<FuncDetails>();
-    return *details;
-  }
+  std::unique_ptr<FuncDetails> details;  // made on first use (open_details)
 
 };
 
