@@ -52,8 +52,7 @@ std::vector<std::string> find_files(const std::string& searched) {
     // whole directory (which, for thousands of names given one by one, would
     // cost a directory read per name).
     struct stat st;
-    std::string path = slash == std::string::npos ? std::string(pattern) : searched;
-    if (!pattern.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.emplace_back(pattern);
+    if (!pattern.empty() && ::stat(searched.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.emplace_back(pattern);
     return found;
   }
   DIR* d = ::opendir(dir.c_str());

@@ -44,7 +44,18 @@ bool read_text_file(const std::string& path, std::vector<char>& data) {
   std::size_t used = 0;
   data.resize(want > 0 ? want : std::size_t{1} << 16);
   for (;;) {
-    if (used == data.size()) data.resize(data.size() * 2);
+    if (used == data.size()) {
+      // Full: a small read asks whether there is more, so that a file of the
+      // size fstat gave is not read into a buffer of twice that size.
+      char more[4096];
+      ssize_t n = ::read(fd, more, sizeof more);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      data.resize(data.size() * 2 + static_cast<std::size_t>(n));
+      std::memcpy(data.data() + used, more, static_cast<std::size_t>(n));
+      used += static_cast<std::size_t>(n);
+      continue;
+    }
     ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0 && errno == EINTR) continue;
     // A read error ends the text where it stands, as the end of the file would.

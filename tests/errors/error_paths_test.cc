@@ -196,12 +196,12 @@ const char kOutOfMemory[] =
     "\n* * * * terminating program...\n";
 
 // Under an address space limit that lets the program start and read its
-// input, but not record half a million distinct globals.
+// input, but not record more than a million distinct globals.
 TEST(Memory, RunsOutUnderAddressSpaceLimit) {
   TempDir dir;
   vorn_test::write_words(dir);
   std::string big;
-  for (int k = 0; k < 500000; ++k) big += "int global_variable_number_" + std::to_string(k) + ";\n";
+  for (int k = 0; k < 1200000; ++k) big += "int global_variable_number_" + std::to_string(k) + ";\n";
   spit(dir / "big.c", big);
   spit(dir / "small.c", kSmallSource);
   ChildSetup setup;
