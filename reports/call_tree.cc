@@ -10,12 +10,11 @@ namespace {
 
 void print_tree_bars(RunContext& ctx, int n) {
   if (n > kTreeLevels) n = kTreeLevels;
-  if (n > 1) ctx.out.put(std::string_view(ctx.tree.bars).substr(0, 2 * static_cast<std::size_t>(n - 1)));
+  if (n > 1) ctx.out.put(std::string_view(ctx.tree.tree_bar_flags).substr(0, 2 * static_cast<std::size_t>(n - 1)));
 }
 
 void set_bar(TreeState& t, int level, int flag) {
-  t.tree_bar_flags[level] = flag;
-  t.bars[2 * static_cast<std::size_t>(level - 1)] = flag ? '|' : ' ';
+  t.tree_bar_flags[2 * static_cast<std::size_t>(level - 1)] = flag ? '|' : ' ';
 }
 
 // The bars that go on below the listing of a function at this level.

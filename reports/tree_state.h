@@ -14,12 +14,12 @@ constexpr int kTreeLevels = 100;
 
 struct TreeState {
   int tree_depth = 0;
-  int tree_bar_flags[kTreeLevels] = {};
   std::vector<const Name*> tree_path;  // names of the functions being listed
   int tree_line_done = 0;
-  // The bars of levels 1, 2, ... as printed ("| " or two blanks each), kept
-  // in step with tree_bar_flags so that a line's bars go out in one piece.
-  std::string bars = std::string(2 * kTreeLevels, ' ');
+  // The bar flags of levels 1, 2, ... kept as they print ("| " while the
+  // level has a later sibling to come, two blanks otherwise), so that a
+  // line's bars go out in one piece.
+  std::string tree_bar_flags = std::string(2 * kTreeLevels, ' ');
 
   // Callee entries already read, by their position in the work file.
   struct CalleeMemo {
