@@ -110,3 +110,39 @@ TEST(Records, LargeNumbersAreWrittenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader's blocks: far positions, reads across a block's end, and a
+// block read before more was written.
+TEST(WorkFileReads, BlocksStayTrueToTheFile) {
+  vorn::WorkFile w;
+  ASSERT_TRUE(w.open());
+  std::string first;
+  for (int i = 0; i < 3000; ++i) first += " name" + std::to_string(i) + " " + std::to_string(i % 7);
+  w.put(first);
+  std::string name;
+  long long n = 0;
+  w.seek(0);
+  ASSERT_EQ(w.get(), ' ');
+  ASSERT_TRUE(w.read_name(name));
+  EXPECT_EQ(name, "name0");
+  // An entry that straddles the end of the first block reads whole.
+  int64_t at = static_cast<int64_t>(first.find(" name", 8180));
+  w.seek(at + 1);
+  ASSERT_TRUE(w.read_name(name));
+  EXPECT_EQ(" " + name, first.substr(static_cast<std::size_t>(at), name.size() + 1));
+  // The last block was read while short; what is written after it is seen.
+  const int64_t end = w.position();
+  w.seek(end - 1);
+  EXPECT_EQ(w.get(), '0' + 2999 % 7);  // caches the last, short block
+  w.put(" tail_name_after_reading 42");
+  w.seek(end + 1);
+  ASSERT_TRUE(w.read_name(name));
+  EXPECT_EQ(name, "tail_name_after_reading");
+  ASSERT_TRUE(w.read_int(n));
+  EXPECT_EQ(n, 42);
+  EXPECT_EQ(w.get(), -1);
+}
+
+}  // namespace
