@@ -1,58 +1,108 @@
 #include "driver/run.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "driver/fatal.h"
+#include "driver/scan_ahead.h"
+#include "driver/source_feed.h"
+#include "platform/cpu_count.h"
 #include "driver/run_context.h"
-#include "platform/dir_search.h"
 #include "platform/local_time.h"
 #include "platform/text_file.h"
 #include "reports/page.h"
 #include "reports/sections.h"
 #include "scanner/line_scanner.h"
+#include "scanner/scan_record.h"
 #include "words/learning.h"
 #include "words/word_file.h"
 
 namespace vorn {
 
-void search_and_scan(RunContext& ctx, const char* pattern, int& module_number, int& module_opened) {
-  PathParts parts = split_path(pattern);
-  ctx.search_paths[0] = parts.dir;
+namespace {
 
-  // The first slot whose search finds anything is the only one used.
-  std::vector<std::string> found;
-  std::size_t slot = 0;
-  for (; slot < ctx.search_paths.size(); ++slot) {
-    found = find_files(ctx.search_paths[slot] + parts.name);
-    if (!found.empty()) break;
-  }
-  if (found.empty()) {
-    write_error(ctx, std::string("\n\aERROR: Can't find: ") + pattern + "\n");
+struct ScanCounts {
+  int module_number = 0;
+  int module_opened = 0;
+};
+
+// One item of the feed, in the report's order: the messages, the module
+// line, then the file's scan, or the record of a scan ahead where its
+// assumption about the state at the top of the file holds.
+void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std::vector<char>& text,
+                 const ScanRecord* record, ScanCounts& counts) {
+  ctx.search_paths[0] = item.dir;
+  if (!item.found) {
+    write_error(ctx, std::string("\n\aERROR: Can't find: ") + item.pattern + "\n");
     ctx.missing_input = true;
     return;
   }
-
-  std::vector<char> text;
-  for (const std::string& name : found) {
-    ctx.modules.cur_module_name = name;
-    if (!read_text_file(ctx.search_paths[slot] + name, text)) {
-      write_error(ctx, "\n\aERROR: Can't open: " + name + "\n");
-      ctx.missing_input = true;
-      continue;
-    }
-    ++module_number;
-    ctx.out.put("Module ");
-    ctx.out.put_int(module_number);
-    ctx.out.put(": ");
-    ctx.out.put(name);
-    ctx.out.put('\n');
-    module_opened = 1;
-    ctx.modules.cur_module = add_module(ctx.modules, name);
+  ctx.modules.cur_module_name = item.name;
+  if (!opened) {
+    write_error(ctx, "\n\aERROR: Can't open: " + item.name + "\n");
+    ctx.missing_input = true;
+    return;
+  }
+  ++counts.module_number;
+  ctx.out.put("Module ");
+  ctx.out.put_int(counts.module_number);
+  ctx.out.put(": ");
+  ctx.out.put(item.name);
+  ctx.out.put('\n');
+  counts.module_opened = 1;
+  ctx.modules.cur_module = add_module(ctx.modules, item.name);
+  if (record != nullptr && record->start == ctx.scan.decl) {
+    ++ctx.ahead_counts.replayed;
+    replay_scan(ctx, *record);
+  } else {
+    if (record != nullptr) ++ctx.ahead_counts.rescanned;
     scan_file(ctx, std::string_view(text.data(), text.size()));
   }
 }
+
+// Threads for scanning: VORN_THREADS when set, else the processors this
+// process may run on, up to eight.
+int scan_thread_count(const RunContext& ctx) {
+  if (ctx.scan_threads > 0) return ctx.scan_threads;
+  if (const char* env = std::getenv("VORN_THREADS")) {
+    char* end = nullptr;
+    long n = std::strtol(env, &end, 10);
+    if (end != env && *end == '\0' && n >= 1) return n > 64 ? 64 : static_cast<int>(n);
+  }
+  int cpus = available_cpus();
+  return cpus < 8 ? cpus : 8;
+}
+
+void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts) {
+  SourceFeed feed(ctx.search_paths, first, last);
+  SourceItem item;
+  std::vector<char> text;
+  const int workers = scan_thread_count(ctx) - 1;
+  for (;;) {
+    if (workers > 0 && can_scan_ahead(ctx)) break;
+    if (!feed.next(item)) return;
+    bool opened = item.found && read_text_file(item.path, text);
+    take_source(ctx, item, opened, text, nullptr, counts);
+  }
+
+  ScanAhead ahead(ctx, workers);
+  bool more = true;
+  for (;;) {
+    while (more && !ahead.full()) {
+      more = feed.next(item);
+      if (more) ahead.push(item);
+    }
+    if (ahead.empty()) return;
+    AheadJob& job = ahead.front();
+    if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+    take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+    ahead.pop();
+  }
+}
+
+}  // namespace
 
 int run(RunContext& ctx, int argc, char** argv) {
   if (argc < 2) {
@@ -67,8 +117,7 @@ int run(RunContext& ctx, int argc, char** argv) {
   ctx.modules.module_capacity = 0;
   add_module(ctx.modules, "[unknown]");
 
-  int module_number = 0;
-  int module_opened = 0;
+  ScanCounts counts;
   ctx.options.arg_index = 1;
   parse_options(ctx, argc, argv);
 
@@ -79,10 +128,10 @@ int run(RunContext& ctx, int argc, char** argv) {
   const int width = ctx.options.line_width;
   print_section_title(ctx, kTitleSourceFiles, width);
 
-  for (int i = ctx.options.arg_index; i < argc; ++i) search_and_scan(ctx, argv[i], module_number, module_opened);
+  scan_sources(ctx, argv + ctx.options.arg_index, argv + argc, counts);
   ctx.out.put("\f\n");
 
-  if (module_opened == 1) {
+  if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
       learn_words(ctx);
     } else {

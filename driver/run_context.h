@@ -15,6 +15,8 @@
 
 namespace vorn {
 
+struct ScanRecord;
+
 struct RunContext {
   Options options;
   // Search prefixes: [0] the directory of the specification being processed,
@@ -30,6 +32,19 @@ struct RunContext {
   Output out;
   // Set when a "Can't find" or "Can't open" message was written.
   bool missing_input = false;
+  // Set on the contexts that scan files ahead: what the scan would do to the
+  // symbol store, the work file and the report goes there instead.
+  ScanRecord* recorder = nullptr;
+  // Threads that scan files; 0 lets the program choose.
+  int scan_threads = 0;
+  // How the files scanned ahead were taken: their record applied, the file
+  // scanned again (its first state was not the one assumed), the rest of a
+  // file scanned again after a header that changed the state.
+  struct {
+    int replayed = 0;
+    int rescanned = 0;
+    int resumed = 0;
+  } ahead_counts;
 
   // out_fd < 0 collects standard output in out.text() (for tests).
   explicit RunContext(int out_fd = 1) : out(out_fd) {}

@@ -32,6 +32,8 @@ struct DeclState {
   int in_directive = 0;
   int scope_op = 0;
   int in_parens = 0;
+
+  bool operator==(const DeclState&) const = default;
 };
 
 // Applies one character of code to the state.

@@ -5,6 +5,7 @@
 #include "driver/run_context.h"
 #include "scanner/char_class.h"
 #include "scanner/line_scanner.h"
+#include "scanner/scan_record.h"
 
 namespace vorn {
 
@@ -56,6 +57,16 @@ bool rparen_ahead(FileScan& fs, SourceStream::Line& line, std::size_t& index, in
   return true;
 }
 
+// Hands the name in ident_buf to the symbol store, or to the record of a
+// scan ahead.
+void put_symbol(RunContext& ctx, FileScan& fs, SymbolKind kind) {
+  if (ctx.recorder != nullptr)
+    ctx.recorder->add_symbol(ScanRecord::kSymbol, kind, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth,
+                             ctx.scan.decl);
+  else
+    record_symbol(ctx, fs.ident_buf, fs.line_no, fs.brace_depth, kind);
+}
+
 }  // namespace
 
 void detect_function(RunContext& ctx, FileScan& fs) {
@@ -69,7 +80,7 @@ void detect_function(RunContext& ctx, FileScan& fs) {
 
   if (b[p] == '(') {
     if (fs.in_function == 1) {
-      record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::call);
+      put_symbol(ctx, fs, SymbolKind::call);
       return;
     }
     // Parentheses are not paired: the first ')' decides, wherever it stands.
@@ -94,7 +105,7 @@ void detect_function(RunContext& ctx, FileScan& fs) {
       while (q < text_len && is_blank(text[q])) ++q;
       char follower = q < text_len ? text[q] : '\0';
       if (follower == ',' || follower == ';' || d.in_directive == 1) {
-        record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::prototype);
+        put_symbol(ctx, fs, SymbolKind::prototype);
         // The lines read ahead are consumed; the scan goes on in the line
         // that held the ')', from the character before the follower.
         if (ahead_line_no != fs.line_no) {
@@ -105,7 +116,7 @@ void detect_function(RunContext& ctx, FileScan& fs) {
         return;
       }
       if (follower == '\n' || follower == '/') {
-        record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::definition);
+        put_symbol(ctx, fs, SymbolKind::definition);
         fs.in_function = 1;
         d.in_header = 1;
         d.cur_type = 0;
@@ -114,7 +125,10 @@ void detect_function(RunContext& ctx, FileScan& fs) {
     }
   }
   if (fs.in_function == 1)
-    record_symbol(ctx, name, fs.line_no, fs.brace_depth, SymbolKind::use);
+    put_symbol(ctx, fs, SymbolKind::use);
+  else if (ctx.recorder != nullptr)
+    ctx.recorder->add_symbol(ScanRecord::kGlobal, SymbolKind::use, name, fs.ident_hash, fs.line_no, fs.brace_depth,
+                             ctx.scan.decl);
   else
     note_variable(ctx, ctx.symbols.global_tree, name, fs.line_no, NoteMode::add);
 }

@@ -5,6 +5,7 @@
 #include "scanner/function_detect.h"
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
+#include "scanner/scan_record.h"
 
 namespace vorn {
 
@@ -84,7 +85,12 @@ void add_type_name(RunContext& ctx, std::string_view name) {
   insert_word(ctx.words, name);
 }
 
-void add_window_proc(RunContext& ctx, std::string_view name) { ctx.scan.proc_list.emplace_back(name); }
+void add_window_proc(RunContext& ctx, std::string_view name) {
+  if (ctx.recorder != nullptr)
+    ctx.recorder->add_window_proc(name);
+  else
+    ctx.scan.proc_list.emplace_back(name);
+}
 
 void handle_identifier(RunContext& ctx, FileScan& fs) {
   ScanState& s = ctx.scan;
@@ -96,8 +102,13 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
     if (word != nullptr) lookup_type_keyword(ctx, *word);
     if (d.cur_type == kTypeInclude) {
       d.cur_type = 0;
-      if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1)
-        follow_include(ctx, std::string_view(fs.line_buf).substr(fs.cursor));
+      if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {
+        std::string_view rest = std::string_view(fs.line_buf).substr(fs.cursor);
+        if (ctx.recorder != nullptr)
+          ctx.recorder->add_include(rest, d, fs);
+        else
+          follow_include(ctx, rest);
+      }
       fs.cut_line(fs.cursor + 1);
     } else if (d.cur_type == kTypePragma || (d.cur_type == kTypeError && d.in_directive == 1)) {
       d.cur_type = 0;

@@ -5,6 +5,7 @@
 #include "driver/run_context.h"
 #include "scanner/char_class.h"
 #include "scanner/identifier.h"
+#include "scanner/scan_record.h"
 #include "symbols/work_file.h"
 
 namespace vorn {
@@ -44,11 +45,40 @@ void FileScan::cut_line(std::size_t n) {
 
 namespace {
 
-// The character steps of one line.
-void scan_line(RunContext& ctx, FileScan& fs) {
+void end_of_body(RunContext& ctx) {
+  if (ctx.recorder != nullptr)
+    ctx.recorder->add_close();
+  else
+    close_function(ctx);
+}
+
+// What a character of code does once an identifier step is over: braces and
+// the declaration state.
+inline void code_character(RunContext& ctx, FileScan& fs, char ch) {
+  if (ch == '{') {
+    ++fs.brace_depth;
+  } else if (ch == '}') {
+    --fs.brace_depth;
+    if (fs.brace_depth == 0 && fs.in_function == 1) {
+      end_of_body(ctx);
+      fs.in_function = 0;
+    }
+  }
+  if (fs.continued == 0) update_declaration_state(ctx.scan.decl, ch);
+}
+
+// Moves to the next step's character; false at the end of the line.
+inline bool next_step(FileScan& fs) {
+  const char* b = fs.line_buf.c_str();
+  if (b[fs.cursor] == '\0') return false;
+  ++fs.cursor;
+  return b[fs.cursor] != '\0';
+}
+
+// The character steps of the current line from the cursor on.
+void scan_steps(RunContext& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
-  fs.cursor = 0;
-  for (;;) {
+  do {
     const char* b = fs.line_buf.c_str();
     std::size_t c = fs.cursor;
     // Runs of characters whose steps would do nothing are passed in one go
@@ -89,30 +119,13 @@ void scan_line(RunContext& ctx, FileScan& fs) {
           // The character that ends the identifier is this step's character.
           ch = fs.line_buf.c_str()[fs.cursor];
         }
-        if (ch == '{') {
-          ++fs.brace_depth;
-        } else if (ch == '}') {
-          --fs.brace_depth;
-          if (fs.brace_depth == 0 && fs.in_function == 1) {
-            close_function(ctx);
-            fs.in_function = 0;
-          }
-        }
-        if (fs.continued == 0) update_declaration_state(d, ch);
+        code_character(ctx, fs, ch);
       }
     }
-
-    b = fs.line_buf.c_str();
-    if (b[fs.cursor] == '\0') return;
-    ++fs.cursor;
-    if (b[fs.cursor] == '\0') return;
-  }
+  } while (next_step(fs));
 }
 
-}  // namespace
-
-void scan_file(RunContext& ctx, std::string_view text) {
-  FileScan fs(text);
+void scan_lines(RunContext& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
   for (;;) {
     // A line after a continued one keeps its directive state.
@@ -122,8 +135,28 @@ void scan_file(RunContext& ctx, std::string_view text) {
       fs.continued = 0;
     ++fs.line_no;
     if (!fs.next_line()) break;
-    scan_line(ctx, fs);
+    fs.cursor = 0;
+    scan_steps(ctx, fs);
   }
+}
+
+}  // namespace
+
+void scan_file(RunContext& ctx, std::string_view text) {
+  FileScan fs(text);
+  scan_lines(ctx, fs);
+}
+
+void resume_scan_after_include(RunContext& ctx, FileScan& fs) {
+  // The end of the include branch of the identifier step, then the rest of
+  // that step and of the file.
+  DeclState& d = ctx.scan.decl;
+  fs.cut_line(fs.cursor + 1);
+  d.member_len = 0;
+  d.scope_op = 0;
+  code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
+  if (next_step(fs)) scan_steps(ctx, fs);
+  scan_lines(ctx, fs);
 }
 
 }  // namespace vorn

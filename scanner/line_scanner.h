@@ -68,6 +68,10 @@ struct FileScan {
 
 void scan_file(RunContext& ctx, std::string_view text);
 
+// Goes on with a scan whose identifier step has just followed an include
+// directive (fs as it was then), to the end of its file.
+void resume_scan_after_include(RunContext& ctx, FileScan& fs);
+
 inline void toggle_quote(char ch, char& quote_char) {
   if (ch != '"' && ch != '\'') return;
   if (quote_char == ch)

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_vorn.h"
+#include "tests/support/run_vorn.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/errors/run_vorn.h"
+#include "tests/support/run_vorn.h"
 
 namespace {
 

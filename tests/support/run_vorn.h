@@ -1,6 +1,6 @@
-// Runs the built program as a child process under conditions that make it
-// fail: closed or full standard output, a bad TMPDIR, an address space limit,
-// another user's permissions.
+// Runs the built program as a child process, also under conditions that make
+// it fail: closed or full standard output, a bad TMPDIR, an address space
+// limit, another user's permissions.
 #pragma once
 
 #include <fcntl.h>
@@ -33,6 +33,8 @@ struct ChildSetup {
   rlim_t address_space = 0;
   // Run as user and group 65534 (nobody) when the test runs as root.
   bool as_nobody = false;
+  // NAME=VALUE entries added to the environment.
+  std::vector<std::string> env;
 };
 
 struct ChildResult {
@@ -121,6 +123,7 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
     ::close(in);
     ::close(err);
     if (setup.set_tmpdir) ::setenv("TMPDIR", setup.tmpdir.c_str(), 1);
+    for (const std::string& e : setup.env) ::putenv(::strdup(e.c_str()));
     if (setup.as_nobody && ::geteuid() == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kSetupFailed);
     }

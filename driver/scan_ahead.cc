@@ -1,0 +1,119 @@
+#include "driver/scan_ahead.h"
+
+#include <sys/stat.h>
+
+#include "driver/run_context.h"
+#include "platform/text_file.h"
+#include "scanner/line_scanner.h"
+
+namespace vorn {
+
+namespace {
+
+// Larger files are left to the run: the jobs ahead hold their whole text.
+constexpr off_t kAheadFileLimit = off_t{4} << 20;
+// A worker's cached word answers are dropped beyond this many names.
+constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 15;
+constexpr std::size_t kJobsPerWorker = 4;
+
+void scan_job(RunContext& ctx, AheadJob& job) {
+  if (!job.item.found) return;
+  struct stat st;
+  if (::stat(job.item.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kAheadFileLimit) return;
+  job.read = true;
+  job.opened = read_text_file(job.item.path, job.text);
+  if (!job.opened) return;
+  ScanRecord& r = job.record;
+  r.clear();
+  // Most files begin in the state the one before them left, and that is
+  // mostly the state nothing has touched.
+  ctx.scan.decl = r.start;
+  ctx.recorder = &r;
+  scan_file(ctx, std::string_view(job.text.data(), job.text.size()));
+  ctx.recorder = nullptr;
+  r.end = ctx.scan.decl;
+  job.scanned = true;
+  if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear();
+}
+
+}  // namespace
+
+bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
+
+ScanAhead::ScanAhead(const RunContext& ctx, int workers)
+    : window_(kJobsPerWorker * static_cast<std::size_t>(workers)) {
+  for (int i = 0; i < workers; ++i) {
+    auto w = std::make_unique<RunContext>(-1);
+    w->options = ctx.options;
+    w->words.word_tree = ctx.words.word_tree;
+    w->scan.type_table = ctx.scan.type_table;
+    w->scan.type_count = ctx.scan.type_count;
+    contexts_.push_back(std::move(w));
+  }
+  for (auto& w : contexts_) threads_.emplace_back([this, c = w.get()] { work(*c); });
+}
+
+ScanAhead::~ScanAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void ScanAhead::push(const SourceItem& item) {
+  auto job = std::make_unique<AheadJob>();
+  job->item = item;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  work_ready_.notify_one();
+}
+
+AheadJob& ScanAhead::front() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  AheadJob& job = *jobs_.front();
+  job_done_.wait(lock, [&] { return job.done; });
+  return job;
+}
+
+void ScanAhead::pop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  jobs_.pop_front();
+  --next_claim_;
+}
+
+void ScanAhead::work(RunContext& ctx) {
+  bool broken = false;
+  for (;;) {
+    AheadJob* job = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_ready_.wait(lock, [&] { return stopping_ || next_claim_ < jobs_.size(); });
+      if (stopping_) return;
+      job = jobs_[next_claim_++].get();
+    }
+    // Whatever fails here (memory, mostly) is left to the run, which reads
+    // and scans the file itself and reports what goes wrong as it would.
+    if (!broken) {
+      try {
+        scan_job(ctx, *job);
+      } catch (...) {
+        broken = true;
+        ctx.recorder = nullptr;
+        job->read = job->opened = job->scanned = false;
+        job->text = std::vector<char>();
+        job->record = ScanRecord();
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job->done = true;
+    }
+    job_done_.notify_all();
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,64 @@
+// Files scanned ahead on worker threads, once no file's scan can change how
+// another one scans (the type table is full). The run takes them in order and
+// applies each record itself, or scans the file again where the record's
+// assumptions do not hold.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "driver/source_feed.h"
+#include "scanner/scan_record.h"
+
+namespace vorn {
+
+struct RunContext;
+
+struct AheadJob {
+  SourceItem item;
+  bool read = false;     // the worker tried to read the file
+  bool opened = false;   // and it opened: text holds it
+  bool scanned = false;  // record holds its scan
+  std::vector<char> text;
+  ScanRecord record;
+  bool done = false;
+};
+
+class ScanAhead {
+ public:
+  // The workers copy what the scanner reads of ctx: options, words, types.
+  ScanAhead(const RunContext& ctx, int workers);
+  ~ScanAhead();
+  ScanAhead(const ScanAhead&) = delete;
+  ScanAhead& operator=(const ScanAhead&) = delete;
+
+  bool full() const { return jobs_.size() >= window_; }
+  bool empty() const { return jobs_.empty(); }
+  void push(const SourceItem& item);
+  // The oldest job, once its worker is through with it.
+  AheadJob& front();
+  void pop();
+
+ private:
+  void work(RunContext& ctx);
+
+  std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable job_done_;
+  std::deque<std::unique_ptr<AheadJob>> jobs_;  // oldest first
+  std::size_t next_claim_ = 0;                  // index in jobs_ of the first job no worker took
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<RunContext>> contexts_;
+  std::vector<std::thread> threads_;
+};
+
+// Whether files can be scanned ahead from now on.
+bool can_scan_ahead(const RunContext& ctx);
+
+}  // namespace vorn

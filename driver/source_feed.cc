@@ -1,0 +1,44 @@
+#include "driver/source_feed.h"
+
+#include "platform/dir_search.h"
+
+namespace vorn {
+
+SourceFeed::SourceFeed(const std::vector<std::string>& search_paths, char** first, char** last)
+    : paths_(search_paths), next_pattern_(first), last_(last) {}
+
+bool SourceFeed::next(SourceItem& item) {
+  while (next_found_ >= found_.size()) {
+    if (next_pattern_ == last_) return false;
+    pattern_ = *next_pattern_++;
+    PathParts parts = split_path(pattern_);
+    paths_[0] = parts.dir;
+    dir_ = parts.dir;
+    found_.clear();
+    next_found_ = 0;
+    // The first slot whose search finds anything is the only one used.
+    for (const std::string& prefix : paths_) {
+      found_ = find_files(prefix + parts.name);
+      if (!found_.empty()) {
+        prefix_ = prefix;
+        break;
+      }
+    }
+    if (found_.empty()) {
+      item.pattern = pattern_;
+      item.found = false;
+      item.dir = dir_;
+      item.name.clear();
+      item.path.clear();
+      return true;
+    }
+  }
+  item.pattern = pattern_;
+  item.found = true;
+  item.dir = dir_;
+  item.name = found_[next_found_++];
+  item.path = prefix_ + item.name;
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,37 @@
+// The files the specifications of the command line name, in order: each
+// specification is searched when its first file is asked for.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct SourceItem {
+  const char* pattern = nullptr;
+  bool found = false;  // false: the specification found nothing
+  std::string dir;     // the specification's directory, search slot 0
+  std::string name;    // the name the search returned
+  std::string path;    // where it opens
+};
+
+class SourceFeed {
+ public:
+  // search_paths as the run has them; slot 0 is each specification's own.
+  SourceFeed(const std::vector<std::string>& search_paths, char** first, char** last);
+  // The next file, or a specification that found none; false after the last.
+  bool next(SourceItem& item);
+
+ private:
+  std::vector<std::string> paths_;
+  char** next_pattern_;
+  char** last_;
+  const char* pattern_ = nullptr;
+  std::string prefix_;  // the slot where the current specification found its files
+  std::string dir_;
+  std::vector<std::string> found_;
+  std::size_t next_found_ = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,114 @@
+#include "scanner/scan_record.h"
+
+#include "driver/run_context.h"
+#include "scanner/identifier.h"
+#include "scanner/include_follow.h"
+#include "symbols/work_file.h"
+
+namespace vorn {
+
+void ScanRecord::clear() {
+  events.clear();
+  names.clear();
+  includes.clear();
+  start = DeclState{};
+  end = DeclState{};
+}
+
+void ScanRecord::add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
+                            const DeclState& d) {
+  Event e{};
+  e.name_at = names.size();
+  e.hash = hash;
+  e.name_len = static_cast<uint32_t>(name.size());
+  e.line = line;
+  e.depth = depth;
+  e.cur_type = d.cur_type;
+  e.member_len = d.member_len;
+  e.seen_assign = static_cast<uint8_t>(d.seen_assign);
+  e.seen_brace = static_cast<uint8_t>(d.seen_brace);
+  e.seen_bracket = static_cast<uint8_t>(d.seen_bracket);
+  e.scope_op = static_cast<uint8_t>(d.scope_op);
+  e.op = op;
+  e.kind = kind;
+  names.append(name);
+  events.push_back(e);
+}
+
+void ScanRecord::add_close() {
+  Event e{};
+  e.op = kClose;
+  events.push_back(e);
+}
+
+void ScanRecord::add_window_proc(std::string_view name) {
+  Event e{};
+  e.name_at = names.size();
+  e.name_len = static_cast<uint32_t>(name.size());
+  e.op = kWindowProc;
+  names.append(name);
+  events.push_back(e);
+}
+
+void ScanRecord::add_include(std::string_view rest, const DeclState& d, const FileScan& fs) {
+  Event e{};
+  e.op = kInclude;
+  events.push_back(e);
+  includes.push_back(IncludePoint{std::string(rest), d, fs});
+}
+
+void replay_scan(RunContext& ctx, const ScanRecord& record) {
+  DeclState& d = ctx.scan.decl;
+  SymbolStore& store = ctx.symbols;
+  std::size_t next_include = 0;
+  NameHints spare_hints;
+  for (const ScanRecord::Event& e : record.events) {
+    std::string_view name(record.names.data() + e.name_at, e.name_len);
+    switch (e.op) {
+      case ScanRecord::kSymbol:
+      case ScanRecord::kGlobal: {
+        // What the store reads of the declaration state; the rest of it is
+        // the scanner's and is set at the end.
+        d.cur_type = e.cur_type;
+        d.member_len = e.member_len;
+        d.seen_assign = e.seen_assign;
+        d.seen_brace = e.seen_brace;
+        d.seen_bracket = e.seen_bracket;
+        d.scope_op = e.scope_op;
+        store.hinted_name = name;
+        store.hinted_hash = e.hash;
+        store.hints = &spare_hints;
+        store.hinted_text = Name();
+        spare_hints = NameHints{};
+        if (e.op == ScanRecord::kSymbol)
+          record_symbol(ctx, name, e.line, e.depth, e.kind);
+        else
+          note_variable(ctx, store.global_tree, name, e.line, NoteMode::add);
+        store.hints = nullptr;
+        break;
+      }
+      case ScanRecord::kClose:
+        close_function(ctx);
+        break;
+      case ScanRecord::kWindowProc:
+        add_window_proc(ctx, name);
+        break;
+      case ScanRecord::kInclude: {
+        const ScanRecord::IncludePoint& at = record.includes[next_include++];
+        d = at.decl;
+        follow_include(ctx, at.rest);
+        if (!(d == at.decl)) {
+          // The rest of the file meets another state than the scan ahead did.
+          ++ctx.ahead_counts.resumed;
+          FileScan fs = at.scan;
+          resume_scan_after_include(ctx, fs);
+          return;
+        }
+        break;
+      }
+    }
+  }
+  d = record.end;
+}
+
+}  // namespace vorn

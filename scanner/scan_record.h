@@ -1,0 +1,76 @@
+// A file scanned ahead on another thread, kept as what the scan would have
+// done to the shared state, in order, so that the run can apply it later.
+//
+// A scan ahead is only possible once the type table is full: from then on no
+// word is added, and what a file's scan does depends on nothing but its text,
+// the declaration state it starts in and the options. What it does to the
+// symbol store, the work file and the report is recorded here instead. A
+// header it would follow is not read; the point is recorded with a copy of
+// the scan, so that the run can go on from there itself should the header
+// leave the declaration state changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scanner/decl_state.h"
+#include "scanner/line_scanner.h"
+#include "symbols/symbol_store.h"
+
+namespace vorn {
+
+struct RunContext;
+
+struct ScanRecord {
+  enum Op : uint8_t {
+    kSymbol,      // record_symbol
+    kGlobal,      // note_variable on the global tree, mode add
+    kClose,       // close_function
+    kWindowProc,  // add_window_proc
+    kInclude,     // follow_include; includes[include_index] holds the rest
+  };
+  struct Event {
+    uint64_t name_at;  // the name in names (kSymbol, kGlobal, kWindowProc)
+    uint64_t hash;
+    uint32_t name_len;
+    int32_t line;
+    int32_t depth;
+    // The declaration state as the symbol store reads it.
+    int32_t cur_type;
+    int32_t member_len;
+    uint8_t seen_assign;
+    uint8_t seen_brace;
+    uint8_t seen_bracket;
+    uint8_t scope_op;
+    Op op;
+    SymbolKind kind;
+  };
+  struct IncludePoint {
+    std::string rest;  // the text after the directive's keyword
+    DeclState decl;    // the state the directive was met in
+    FileScan scan;     // the scan just after it met the directive
+  };
+
+  std::vector<Event> events;
+  std::string names;
+  std::vector<IncludePoint> includes;
+  DeclState start;  // the state the scan assumed at the top of the file
+  DeclState end;    // the state it left at the end
+
+  void clear();
+  void add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
+                  const DeclState& d);
+  void add_close();
+  void add_window_proc(std::string_view name);
+  void add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
+};
+
+// Applies a record to the run, as the scan itself would have; the file's
+// module entry is current. Where a header followed on the way leaves the
+// declaration state other than the scan assumed, the rest of the file is
+// scanned here instead.
+void replay_scan(RunContext& ctx, const ScanRecord& record);
+
+}  // namespace vorn

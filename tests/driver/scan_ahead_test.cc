@@ -1,0 +1,169 @@
+// Files scanned ahead on worker threads must give the report a single thread
+// gives, byte for byte: the same run with one thread and with several,
+// through every way a record can be taken (applied, the file scanned again
+// for another first state, the rest scanned again after a header that changed
+// the state) and the cases that bypass the workers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "driver/run_context.h"
+#include "tests/support/run_vorn.h"
+
+namespace {
+
+using vorn_test::ChildResult;
+using vorn_test::ChildSetup;
+using vorn_test::spit;
+using vorn_test::TempDir;
+
+std::string mask_date(std::string out) {
+  const std::string key = "Printed on: ";
+  for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+    std::size_t end = out.find('\n', at);
+    out.replace(at + key.size(), end - at - key.size(), "<date>");
+  }
+  return out;
+}
+
+// A small deterministic generator, so that a failure can be replayed.
+struct Dice {
+  uint64_t state;
+  unsigned roll(unsigned n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>((state >> 33) % n);
+  }
+};
+
+std::string source_file(Dice& dice, int k) {
+  std::string n = std::to_string(k);
+  std::string s;
+  for (int piece = 0; piece < 12; ++piece) {
+    std::string m = n + "_" + std::to_string(piece);
+    switch (dice.roll(11)) {
+      case 0: s += "int g_" + m + ", shared_global;\nstatic char *name_" + m + " = \"a // b\";\n"; break;
+      case 1:
+        s += "int f_" + m + "(int a, char *b)\n{\n  int i;\n  t_001 local_" + m + ";\n  v.x->y = a;\n"
+             "  shared_global = b[i] + g_" + m + ";\n  f_" + m + "(a, b);\n  helper(i);\n  return 0;\n}\n";
+        break;
+      case 2: s += "void p_" + m + "(int a,\n    char b);\nchar q_" + m + "(void), r_" + m + ";\n"; break;
+      case 3: s += "#define M_" + m + "(x) ((x) + 1)\n#define C_" + m + " 3\n"; break;
+      case 4: s += "/* a comment ( with \" and\n   two lines */\nint after_comment_" + m + ";\n"; break;
+      case 5:
+        s += "void w_" + m + "(void)\n{\n  wc.lpfnWndProc = WndProc_" + m + ";\n  Klass::member = 1;\n"
+             "  if (x) { helper(); }\n}\n";
+        break;
+      case 6: s += "#include \"h_" + std::to_string(dice.roll(6)) + ".h\"\n"; break;
+      case 7: s += "#include <stdio.h>\n#include \"missing_" + n + ".h\"\n"; break;
+      case 8: s += "typedef struct tag_" + m + " { int m; } tag_t_" + m + ";\nstruct tag_" + m + " sv_" + m + ";\n"; break;
+      case 9: s += "int main(int argc, char **argv)\n{\n  f_" + m + "(argc);\n  helper();\n}\n"; break;
+      default: s += "long arr_" + m + "[10] = { 1, 2 };\n"; break;
+    }
+  }
+  // Some files end in the middle of a declaration: the next one starts in
+  // another state than a fresh one.
+  switch (dice.roll(5)) {
+    case 0: s += "int trailing_" + n + " = "; break;
+    case 1: s += "char open_paren_" + n + "("; break;
+    case 2: s += "typedef int"; break;
+    default: break;
+  }
+  return s;
+}
+
+// Writes the fixture: a first file that fills the type table, generated
+// sources, headers (some leave the state changed), a file too large to be
+// scanned ahead. Returns the command line's specifications.
+std::vector<std::string> write_fixture(const TempDir& dir) {
+  spit(dir / "res_word.txt", vorn_test::slurp(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
+  spit(dir / "win_res.txt", "WndProc_*\nHWND\n");
+  std::string types;
+  for (int i = 0; i < 200; ++i) types += "typedef int t_" + std::to_string(1000 + i).substr(1) + ";\n";
+  spit(dir / "a_types.c", types);
+  spit(dir / "h_0.h", "#ifndef H0\nint h0_var;\n#endif\n");
+  // Ends on a line that is no directive: the state after it differs.
+  spit(dir / "h_1.h", "int h1_func(void)\n{\n  h1_var++;\n}\nint h1_tail");
+  spit(dir / "h_2.h", "#include \"h_0.h\"\n#include \"h_3.h\"\nchar h2_var;\n");
+  spit(dir / "h_3.h", "struct h3 { int a; };\nint h3_tail = ");
+  spit(dir / "h_4.h", "void h4_proto(int);\n#include \"h_1.h\"\n");
+  spit(dir / "h_5.h", "#endif\n");
+  Dice dice{12345};
+  for (int k = 0; k < 60; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "b%03d.c", k);
+    spit(dir / name, source_file(dice, k));
+  }
+  std::string big;
+  while (big.size() < (std::size_t{5} << 20)) big += "int big_" + std::to_string(big.size()) + "(void)\n{\n  helper();\n}\n";
+  spit(dir / "c_big.c", big);
+  spit(dir / "d_last.c", "int last_global;\nint main(void)\n{\n  last_global = f_0_1();\n}\n");
+  return {"a_types.c", "b*.c", "nothing*.c", "c_big.c", "h_1.h", "d_last.c"};
+}
+
+struct InProcess {
+  std::string out;
+  int status = -1;
+  decltype(vorn::RunContext::ahead_counts) counts{};
+};
+
+InProcess run_in(const TempDir& dir, std::vector<std::string> args, int threads) {
+  char cwd[4096];
+  EXPECT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(::chdir(dir.path().c_str()), 0);
+  vorn::RunContext ctx(-1);
+  ctx.scan_threads = threads;
+  args.insert(args.begin(), "vorn");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  InProcess r;
+  r.status = vorn::run(ctx, static_cast<int>(args.size()), argv.data());
+  r.out = mask_date(ctx.out.text());
+  r.counts = ctx.ahead_counts;
+  EXPECT_EQ(::chdir(cwd), 0);
+  return r;
+}
+
+TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
+  TempDir dir;
+  std::vector<std::string> specs = write_fixture(dir);
+  for (const char* option : {"", "-m", "-iw"}) {
+    std::vector<std::string> args = specs;
+    if (*option != '\0') args.insert(args.begin(), option);
+    SCOPED_TRACE(option);
+    InProcess one = run_in(dir, args, 1);
+    EXPECT_EQ(one.counts.replayed + one.counts.rescanned, 0);
+    for (int threads : {2, 5}) {
+      InProcess many = run_in(dir, args, threads);
+      EXPECT_EQ(many.status, one.status);
+      EXPECT_TRUE(many.out == one.out) << "threads " << threads;
+      // Every way of taking a record was taken.
+      EXPECT_GT(many.counts.replayed, 10);
+      EXPECT_GT(many.counts.rescanned, 0);
+      EXPECT_GT(many.counts.resumed, 0);
+    }
+  }
+}
+
+// The real program, messages and exit status included, chosen by VORN_THREADS.
+TEST(ScanAhead, ThreadCountFromTheEnvironment) {
+  TempDir dir;
+  std::vector<std::string> args = write_fixture(dir);
+  ChildSetup one, many;
+  one.env = {"VORN_THREADS=1"};
+  many.env = {"VORN_THREADS=4"};
+  ChildResult a = vorn_test::run_vorn(dir, args, one);
+  ChildResult b = vorn_test::run_vorn(dir, args, many);
+  EXPECT_EQ(a.status, 1);  // nothing*.c finds nothing
+  EXPECT_EQ(b.status, a.status);
+  EXPECT_EQ(b.err, a.err);
+  EXPECT_NE(a.err.find("Can't find: nothing*.c"), std::string::npos);
+  EXPECT_TRUE(mask_date(b.out) == mask_date(a.out));
+  EXPECT_NE(a.out.find("  Header: h_1.h\n"), std::string::npos);
+}
+
+}  // namespace
