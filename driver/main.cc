@@ -4,7 +4,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #include "driver/fatal.h"
@@ -63,6 +66,9 @@ constexpr std::size_t kStackSize = std::size_t{1} << 30;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The workers that scan ahead free what they read on the run's thread;
+  // with an arena each, glibc would keep each one's peak for good.
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) ::mallopt(M_ARENA_MAX, 2);
   Job job{argc, argv};
   job.stdout_closed = reserve_standard_streams();
   pthread_attr_t attr;

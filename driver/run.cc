@@ -62,10 +62,10 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   }
 }
 
-// Threads for scanning: VORN_THREADS when set, else the processors this
-// process may run on, up to eight.
-int scan_thread_count(const RunContext& ctx) {
-  if (ctx.scan_threads > 0) return ctx.scan_threads;
+// VORN_THREADS when set, else the processors this process may run on, up
+// to eight.
+int thread_count(const RunContext& ctx) {
+  if (ctx.threads > 0) return ctx.threads;
   if (const char* env = std::getenv("VORN_THREADS")) {
     char* end = nullptr;
     long n = std::strtol(env, &end, 10);
@@ -79,7 +79,7 @@ void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts
   SourceFeed feed(ctx.search_paths, first, last);
   SourceItem item;
   std::vector<char> text;
-  const int workers = scan_thread_count(ctx) - 1;
+  const int workers = ctx.threads - 1;
   for (;;) {
     if (workers > 0 && can_scan_ahead(ctx)) break;
     if (!feed.next(item)) return;
@@ -118,6 +118,7 @@ int run(RunContext& ctx, int argc, char** argv) {
   add_module(ctx.modules, "[unknown]");
 
   ScanCounts counts;
+  ctx.threads = thread_count(ctx);
   ctx.options.arg_index = 1;
   parse_options(ctx, argc, argv);
 

@@ -35,8 +35,9 @@ struct RunContext {
   // Set on the contexts that scan files ahead: what the scan would do to the
   // symbol store, the work file and the report goes there instead.
   ScanRecord* recorder = nullptr;
-  // Threads that scan files; 0 lets the program choose.
-  int scan_threads = 0;
+  // Threads the run may use (scanning ahead, formatting sections); 0 lets
+  // the program choose when the run starts.
+  int threads = 0;
   // How the files scanned ahead were taken: their record applied, the file
   // scanned again (its first state was not the one assumed), the rest of a
   // file scanned again after a header that changed the state.

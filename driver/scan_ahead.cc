@@ -13,7 +13,7 @@ namespace {
 // Larger files are left to the run: the jobs ahead hold their whole text.
 constexpr off_t kAheadFileLimit = off_t{4} << 20;
 // A worker's cached word answers are dropped beyond this many names.
-constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 15;
+constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
 constexpr std::size_t kJobsPerWorker = 4;
 
 void scan_job(RunContext& ctx, AheadJob& job) {

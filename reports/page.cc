@@ -31,10 +31,12 @@ void print_page_header(RunContext& ctx, int line_width) {
   out.put('\n');
 }
 
-void print_rule(RunContext& ctx, int line_width, char fill) {
-  if (line_width > 1) ctx.out.put_repeated(fill, static_cast<std::size_t>(line_width - 1));
-  ctx.out.put('\n');
+void print_rule(Output& out, int line_width, char fill) {
+  if (line_width > 1) out.put_repeated(fill, static_cast<std::size_t>(line_width - 1));
+  out.put('\n');
 }
+
+void print_rule(RunContext& ctx, int line_width, char fill) { print_rule(ctx.out, line_width, fill); }
 
 void print_section_title(RunContext& ctx, int title, int line_width) {
   print_page_header(ctx, line_width);

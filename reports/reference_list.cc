@@ -4,7 +4,11 @@
 namespace vorn {
 
 void print_reference_list(RunContext& ctx, const RefList& refs, int line_width, int start_column) {
-  Output& out = ctx.out;
+  print_reference_list(ctx.out, ctx.modules, refs, line_width, start_column);
+}
+
+void print_reference_list(Output& out, const ModuleTable& modules, const RefList& refs, int line_width,
+                          int start_column) {
   // No module index is negative, so the first group always gets its label.
   int remembered = -1;
   int column = start_column;
@@ -12,7 +16,7 @@ void print_reference_list(RunContext& ctx, const RefList& refs, int line_width, 
     if (r.module != remembered) {
       remembered = r.module;
       out.put("\n        {");
-      out.put_left(ctx.modules.module_table[static_cast<std::size_t>(r.module)], 12);
+      out.put_left(modules.module_table[static_cast<std::size_t>(r.module)], 12);
       out.put("}  ");
       column = 25;
     }

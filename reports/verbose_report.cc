@@ -1,6 +1,7 @@
 #include <string>
 
 #include "driver/run_context.h"
+#include "reports/ordered_chunks.h"
 #include "reports/page.h"
 #include "reports/sections.h"
 
@@ -14,9 +15,8 @@ constexpr std::size_t kFormatLimit = 80;
 // Every read below also stops at the end of the work file: a record cut
 // short ends its listing with what was read.
 
-void print_calls(RunContext& ctx, const func_node& f, int line_width, std::string& name) {
-  Output& out = ctx.out;
-  WorkFile& w = ctx.work_file;
+void print_calls(const RunContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
+                 std::string& name) {
   std::string_view module = ctx.modules.module_table[static_cast<std::size_t>(f.module)];
   out.put("   CALLS:");
   int count = 0;
@@ -45,10 +45,9 @@ void print_calls(RunContext& ctx, const func_node& f, int line_width, std::strin
 }
 
 // Reads an entry's name and type and prints its line "     %s [%s]".
-bool print_entry_head(RunContext& ctx, std::string& name) {
+bool print_entry_head(const RunContext& ctx, Output& out, WorkFile& w, std::string& name) {
   long long type;
-  if (!ctx.work_file.read_name(name) || !ctx.work_file.read_int(type)) return false;
-  Output& out = ctx.out;
+  if (!w.read_name(name) || !w.read_int(type)) return false;
   out.put("     ");
   out.put(name);
   out.put(" [");
@@ -57,22 +56,18 @@ bool print_entry_head(RunContext& ctx, std::string& name) {
   return true;
 }
 
-void print_parameters(RunContext& ctx, std::string& name) {
-  Output& out = ctx.out;
-  WorkFile& w = ctx.work_file;
+void print_parameters(const RunContext& ctx, Output& out, WorkFile& w, std::string& name) {
   out.put("   INPUT PARAMETERS:\n");
   for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
     if (c == '\t') {
       out.put("     [NONE]\n");
       break;
     }
-    if (!print_entry_head(ctx, name)) break;
+    if (!print_entry_head(ctx, out, w, name)) break;
   }
 }
 
-void print_variables(RunContext& ctx, int line_width, std::string& name) {
-  Output& out = ctx.out;
-  WorkFile& w = ctx.work_file;
+void print_variables(const RunContext& ctx, Output& out, WorkFile& w, int line_width, std::string& name) {
   out.put("   LOCAL VARIABLES:\n");
   long long line;
   for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
@@ -82,10 +77,10 @@ void print_variables(RunContext& ctx, int line_width, std::string& name) {
     }
     if (c == '\v') {
       // The global uses follow; there is no such part when there are none.
-      print_rule(ctx, line_width, '-');
+      print_rule(out, line_width, '-');
       out.put("   GLOBAL VARIABLES:\n");
     }
-    if (!print_entry_head(ctx, name)) break;
+    if (!print_entry_head(ctx, out, w, name)) break;
     out.put_blanks(10);
     int column = 10;
     while (w.get() == ' ' && w.read_int(line)) {
@@ -101,20 +96,20 @@ void print_variables(RunContext& ctx, int line_width, std::string& name) {
   }
 }
 
-void print_format_string(RunContext& ctx) {
+void print_format_string(const RunContext& ctx, Output& out) {
   const std::string& f = ctx.options.format_string;
   // The first character of a pair stands for the backslash the user typed.
   for (std::size_t i = 0; i < f.size() && i < kFormatLimit; i += 2) {
     if (i + 1 >= f.size()) break;
     if (f[i + 1] == 'n')
-      ctx.out.put(" \n");
+      out.put(" \n");
     else if (f[i + 1] == 'f')
-      ctx.out.put("\f\n");
+      out.put("\f\n");
   }
 }
 
-void print_function_block(RunContext& ctx, const func_node& f, int line_width, std::string& name) {
-  Output& out = ctx.out;
+void print_function_block(const RunContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
+                          std::string& name) {
   out.put(f.name);
   out.put("()  [");
   out.put(type_name(ctx.scan, f.type));
@@ -123,34 +118,38 @@ void print_function_block(RunContext& ctx, const func_node& f, int line_width, s
   out.put("} : ");
   out.put_int(f.origin);
   out.put('\n');
-  print_rule(ctx, line_width, '=');
+  print_rule(out, line_width, '=');
   out.put("   USERS:");
   if (f.users.empty())
     out.put("  [NONE]");
   else
-    print_reference_list(ctx, f.users, line_width, 0);
+    print_reference_list(out, ctx.modules, f.users, line_width, 0);
   out.put('\n');
   if (f.record_pos != -1) {
-    ctx.work_file.seek(f.record_pos);
-    print_rule(ctx, line_width, '-');
-    print_calls(ctx, f, line_width, name);
-    print_rule(ctx, line_width, '-');
-    print_parameters(ctx, name);
-    print_rule(ctx, line_width, '-');
-    print_variables(ctx, line_width, name);
+    w.seek(f.record_pos);
+    print_rule(out, line_width, '-');
+    print_calls(ctx, out, w, f, line_width, name);
+    print_rule(out, line_width, '-');
+    print_parameters(ctx, out, w, name);
+    print_rule(out, line_width, '-');
+    print_variables(ctx, out, w, line_width, name);
   }
-  print_format_string(ctx);
-  print_rule(ctx, line_width, '=');
+  print_format_string(ctx, out);
+  print_rule(out, line_width, '=');
 }
 
 }  // namespace
 
 void print_verbose_functions(RunContext& ctx, int line_width) {
   print_section_title(ctx, kTitleFunctions, line_width);
-  std::string name;
-  for (const func_node* f : ctx.symbols.func_tree.in_order()) {
-    if (f->origin >= 1 || ctx.options.opt_no_origin == 1) print_function_block(ctx, *f, line_width, name);
-  }
+  const std::vector<func_node*>& funcs = ctx.symbols.func_tree.in_order();
+  print_in_chunks(ctx, funcs.size(), 256, [&](std::size_t begin, std::size_t end, Output& out, WorkFile& w) {
+    std::string name;
+    for (std::size_t i = begin; i < end; ++i) {
+      const func_node& f = *funcs[i];
+      if (f.origin >= 1 || ctx.options.opt_no_origin == 1) print_function_block(ctx, out, w, f, line_width, name);
+    }
+  });
   print_section_end(ctx);
 }
 

@@ -97,7 +97,12 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
         const ScanRecord::IncludePoint& at = record.includes[next_include++];
         d = at.decl;
         follow_include(ctx, at.rest);
-        if (!(d == at.decl)) {
+        // A header that was scanned leaves the directive state cleared. The
+        // rest of the include line reads no name, so that state is not read
+        // again before the next line sets it, unless the line is continued.
+        DeclState after = d;
+        if (at.scan.continued == 0) after.in_directive = at.decl.in_directive;
+        if (!(after == at.decl)) {
           // The rest of the file meets another state than the scan ahead did.
           ++ctx.ahead_counts.resumed;
           FileScan fs = at.scan;

@@ -12,7 +12,19 @@
 namespace vorn {
 
 WorkFile::~WorkFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
+}
+
+void WorkFile::read_from(const WorkFile& source) {
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
+  fd_ = source.fd_;
+  owns_fd_ = false;
+  written_ = source.written_;
+  write_failed_ = source.write_failed_;
+  wlen_ = 0;
+  cached_.clear();
+  cache_.clear();
+  rstart_ = rend_ = 0;
 }
 
 bool WorkFile::open() {

@@ -21,6 +21,13 @@ class WorkFile {
 
   bool open();
   bool is_open() const { return fd_ >= 0; }
+  // Makes this a reader of source's file, with blocks of its own, for a
+  // thread of its own; source must have written out what it holds
+  // (finish_writing) and write no more while this reads.
+  void read_from(const WorkFile& source);
+  void finish_writing() {
+    if (wlen_ != 0) flush_writes();
+  }
 
   int64_t position() const { return written_ + static_cast<int64_t>(wlen_); }
   void put(char c) {
@@ -57,6 +64,7 @@ class WorkFile {
   int refill_and_get();
 
   int fd_ = -1;
+  bool owns_fd_ = true;
   std::vector<char> wbuf_;
   std::size_t wlen_ = 0;
   int64_t written_ = 0;

@@ -1,8 +1,8 @@
-// Files scanned ahead on worker threads must give the report a single thread
-// gives, byte for byte: the same run with one thread and with several,
-// through every way a record can be taken (applied, the file scanned again
-// for another first state, the rest scanned again after a header that changed
-// the state) and the cases that bypass the workers.
+// Files scanned ahead and sections formatted on worker threads must give the
+// report a single thread gives, byte for byte: the same run with one thread
+// and with several, through every way a record can be taken (applied, the
+// file scanned again for another first state, the rest scanned again after a
+// header that changed the state) and the cases that bypass the workers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -83,6 +83,8 @@ std::vector<std::string> write_fixture(const TempDir& dir) {
   spit(dir / "win_res.txt", "WndProc_*\nHWND\n");
   std::string types;
   for (int i = 0; i < 200; ++i) types += "typedef int t_" + std::to_string(1000 + i).substr(1) + ";\n";
+  // Enough globals for the section to be printed in several chunks.
+  for (int i = 0; i < 1500; ++i) types += "int gv_" + std::to_string(i) + ";\n";
   spit(dir / "a_types.c", types);
   spit(dir / "h_0.h", "#ifndef H0\nint h0_var;\n#endif\n");
   // Ends on a line that is no directive: the state after it differs.
@@ -115,7 +117,7 @@ InProcess run_in(const TempDir& dir, std::vector<std::string> args, int threads)
   EXPECT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(::chdir(dir.path().c_str()), 0);
   vorn::RunContext ctx(-1);
-  ctx.scan_threads = threads;
+  ctx.threads = threads;
   args.insert(args.begin(), "vorn");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -131,7 +133,7 @@ InProcess run_in(const TempDir& dir, std::vector<std::string> args, int threads)
 TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
   TempDir dir;
   std::vector<std::string> specs = write_fixture(dir);
-  for (const char* option : {"", "-m", "-iw"}) {
+  for (const char* option : {"", "-m", "-iw", "-o"}) {
     std::vector<std::string> args = specs;
     if (*option != '\0') args.insert(args.begin(), option);
     SCOPED_TRACE(option);

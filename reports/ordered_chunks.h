@@ -1,0 +1,22 @@
+// Sections whose entries print independently of each other are formatted
+// chunk by chunk on several threads; the text still reaches the report in
+// the order of the entries, and only a few chunks are held at a time.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace vorn {
+
+struct RunContext;
+class Output;
+class WorkFile;
+
+// Prints the entries [begin, end) on out, reading the work file through
+// reader (a thread's own).
+using ChunkPrinter = std::function<void(std::size_t begin, std::size_t end, Output& out, WorkFile& reader)>;
+
+// Prints entries [0, count) through print, in order, on ctx.out.
+void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print);
+
+}  // namespace vorn
