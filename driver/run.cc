@@ -90,11 +90,15 @@ void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts
   ScanAhead ahead(ctx, workers);
   bool more = true;
   for (;;) {
-    while (more && !ahead.full()) {
-      more = feed.next(item);
-      if (more) ahead.push(item);
+    if (more && ahead.wants_batch()) {
+      while (more && !ahead.full()) {
+        more = feed.next(item);
+        if (more) ahead.push(item);
+      }
+      ahead.release();
     }
     if (ahead.empty()) return;
+    ahead.note_modules(ctx.modules);
     AheadJob& job = ahead.front();
     if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
     take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);

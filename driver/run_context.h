@@ -16,6 +16,7 @@
 namespace vorn {
 
 struct ScanRecord;
+class HeaderHints;
 
 struct RunContext {
   Options options;
@@ -35,6 +36,8 @@ struct RunContext {
   // Set on the contexts that scan files ahead: what the scan would do to the
   // symbol store, the work file and the report goes there instead.
   ScanRecord* recorder = nullptr;
+  // On those contexts: the headers the run has read, so far as known.
+  const HeaderHints* header_hints = nullptr;
   // Threads the run may use (scanning ahead, formatting sections); 0 lets
   // the program choose when the run starts.
   int threads = 0;
@@ -45,6 +48,7 @@ struct RunContext {
     int replayed = 0;
     int rescanned = 0;
     int resumed = 0;
+    int headers = 0;  // headers whose scan ahead was applied
   } ahead_counts;
 
   // out_fd < 0 collects standard output in out.text() (for tests).

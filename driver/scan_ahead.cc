@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "driver/module_table.h"
 #include "driver/run_context.h"
 #include "platform/text_file.h"
 #include "scanner/line_scanner.h"
@@ -25,6 +26,8 @@ void scan_job(RunContext& ctx, AheadJob& job) {
   if (!job.opened) return;
   ScanRecord& r = job.record;
   r.clear();
+  // Headers are searched from the specification's directory first.
+  ctx.search_paths[0] = job.item.dir;
   // Most files begin in the state the one before them left, and that is
   // mostly the state nothing has touched.
   ctx.scan.decl = r.start;
@@ -45,6 +48,8 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers)
   for (int i = 0; i < workers; ++i) {
     auto w = std::make_unique<RunContext>(-1);
     w->options = ctx.options;
+    w->search_paths = ctx.search_paths;
+    w->header_hints = &headers_;
     w->words.word_tree = ctx.words.word_tree;
     w->scan.type_table = ctx.scan.type_table;
     w->scan.type_count = ctx.scan.type_count;
@@ -62,20 +67,28 @@ ScanAhead::~ScanAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
+void ScanAhead::note_modules(const ModuleTable& modules) {
+  for (; modules_noted_ < modules.module_table.size(); ++modules_noted_)
+    headers_.note(modules.module_table[modules_noted_]);
+}
+
 void ScanAhead::push(const SourceItem& item) {
   auto job = std::make_unique<AheadJob>();
   job->item = item;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(job));
-  }
-  work_ready_.notify_one();
+  std::lock_guard<std::mutex> lock(mutex_);
+  jobs_.push_back(std::move(job));
 }
+
+void ScanAhead::release() { work_ready_.notify_all(); }
 
 AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(mutex_);
   AheadJob& job = *jobs_.front();
-  job_done_.wait(lock, [&] { return job.done; });
+  if (!job.done) {
+    waiting_ = true;
+    job_done_.wait(lock, [&] { return job.done; });
+    waiting_ = false;
+  }
   return job;
 }
 
@@ -108,11 +121,14 @@ void ScanAhead::work(RunContext& ctx) {
         job->record = ScanRecord();
       }
     }
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job->done = true;
+      // The run waits for the oldest job only.
+      wake = waiting_ && job == jobs_.front().get();
     }
-    job_done_.notify_all();
+    if (wake) job_done_.notify_one();
   }
 }
 

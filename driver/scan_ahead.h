@@ -18,6 +18,7 @@
 namespace vorn {
 
 struct RunContext;
+struct ModuleTable;
 
 struct AheadJob {
   SourceItem item;
@@ -38,8 +39,15 @@ class ScanAhead {
   ScanAhead& operator=(const ScanAhead&) = delete;
 
   bool full() const { return jobs_.size() >= window_; }
+  // Whether the window has room for a batch: jobs are added in batches, so
+  // that idle workers are woken once per batch and not once per job.
+  bool wants_batch() const { return jobs_.size() <= window_ / 2; }
   bool empty() const { return jobs_.empty(); }
   void push(const SourceItem& item);
+  // Wakes the workers for the jobs pushed.
+  void release();
+  // Tells the workers the module names the run added since the last call.
+  void note_modules(const ModuleTable& modules);
   // The oldest job, once its worker is through with it.
   AheadJob& front();
   void pop();
@@ -54,6 +62,9 @@ class ScanAhead {
   std::deque<std::unique_ptr<AheadJob>> jobs_;  // oldest first
   std::size_t next_claim_ = 0;                  // index in jobs_ of the first job no worker took
   bool stopping_ = false;
+  bool waiting_ = false;  // the run waits for the oldest job
+  HeaderHints headers_;
+  std::size_t modules_noted_ = 0;
   std::vector<std::unique_ptr<RunContext>> contexts_;
   std::vector<std::thread> threads_;
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace vorn {
 
@@ -18,19 +19,23 @@ void Output::drain() {
     len_ = 0;
     return;
   }
+  write_out(buf_, len_);
+  len_ = 0;
+}
+
+void Output::write_out(const char* p, std::size_t n) {
   std::size_t done = 0;
-  while (done < len_ && !failed_) {
-    ssize_t n = ::write(fd_, buf_ + done, len_ - done);
-    if (n < 0) {
+  while (done < n && !failed_) {
+    ssize_t k = ::write(fd_, p + done, n - done);
+    if (k < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
       errno_ = errno;
       break;
     }
-    done += static_cast<std::size_t>(n);
+    done += static_cast<std::size_t>(k);
   }
   // After a failure the rest is dropped: the run reports the error at its end.
-  len_ = 0;
 }
 
 void Output::flush() { drain(); }
@@ -40,21 +45,19 @@ const std::string& Output::text() {
   return collected_;
 }
 
+std::string Output::take_text() {
+  drain();
+  return std::move(collected_);
+}
+
 // A text that does not fit what is left of the buffer.
 void Output::put_long(std::string_view s) {
   drain();
   if (s.size() > cap_) {
-    if (fd_ < 0) {
+    if (fd_ < 0)
       collected_.append(s);
-      return;
-    }
-    while (!s.empty()) {
-      std::size_t n = s.size() < cap_ ? s.size() : cap_;
-      std::memcpy(buf_, s.data(), n);
-      len_ = n;
-      drain();
-      s.remove_prefix(n);
-    }
+    else
+      write_out(s.data(), s.size());
     return;
   }
   std::memcpy(buf_ + len_, s.data(), s.size());

@@ -68,9 +68,12 @@ class Output {
   int error_number() const { return errno_; }
   // Everything written so far when collecting (fd < 0).
   const std::string& text();
+  // The same, handed over; the collection starts again empty.
+  std::string take_text();
 
  private:
   void drain();
+  void write_out(const char* p, std::size_t n);
   void put_long(std::string_view s);
   void put_int_left_slow(long long v, std::size_t width);
 

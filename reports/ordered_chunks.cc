@@ -53,7 +53,7 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
       try {
         Output out(-1, std::size_t{1} << 16);
         print(i * chunk, std::min(count, (i + 1) * chunk), out, reader);
-        made.text = out.text();
+        made.text = out.take_text();
       } catch (...) {
         made.text.clear();
         made.failed = true;

@@ -105,7 +105,7 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
       if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {
         std::string_view rest = std::string_view(fs.line_buf).substr(fs.cursor);
         if (ctx.recorder != nullptr)
-          ctx.recorder->add_include(rest, d, fs);
+          ctx.recorder->add_include(ctx, rest, fs);
         else
           follow_include(ctx, rest);
       }

@@ -8,43 +8,59 @@
 #include "platform/dir_search.h"
 #include "platform/text_file.h"
 #include "scanner/line_scanner.h"
+#include "scanner/scan_record.h"
 
 namespace vorn {
 
-void follow_include(RunContext& ctx, std::string_view rest) {
+HeaderAhead::~HeaderAhead() { delete record; }
+
+bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget& target) {
   std::size_t open = rest.find_first_of("<\"");
-  if (open == std::string_view::npos) return;
+  if (open == std::string_view::npos) return false;
   rest.remove_prefix(open + 1);
   // Either '>' or '"' closes the name, whichever opened it.
   std::size_t close = rest.find_first_of(">\"");
   std::string_view include_name = rest.substr(0, close);
   char closing = close == std::string_view::npos ? '\0' : rest[close];
-  if (include_name.empty()) return;
+  if (include_name.empty()) return false;
+  const Options& o = ctx.options;
+  target.name = include_name;
+  target.base = base_name(include_name);
+  return (closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1);
+}
 
-  std::string_view base = base_name(include_name);
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text) {
+  for (const std::string& prefix : ctx.search_paths)
+    if (read_text_file(prefix + std::string(name), text)) return true;
+  return false;
+}
+
+void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* ahead) {
+  IncludeTarget target;
+  bool followed = include_target(ctx, rest, target);
+  if (target.name.empty()) return;
   ModuleTable& m = ctx.modules;
   // Scanned already in this run, as a header or as a source file.
-  if (has_module(m, base)) return;
+  if (has_module(m, target.base)) return;
+  if (!followed) return;
 
-  const Options& o = ctx.options;
-  if (!((closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1))) return;
-
-  std::vector<char> text;
-  bool opened = false;
-  for (const std::string& prefix : ctx.search_paths) {
-    if (read_text_file(prefix + std::string(include_name), text)) {
-      opened = true;
-      break;
-    }
+  std::vector<char> own_text;
+  const std::vector<char>* text = &own_text;
+  bool opened;
+  if (ahead != nullptr) {
+    opened = ahead->opened;
+    text = &ahead->text;
+  } else {
+    opened = read_header(ctx, target.name, own_text);
   }
   if (!opened) {
     ctx.out.put("* * * Unable to open: ");
-    ctx.out.put(include_name);
+    ctx.out.put(target.name);
     ctx.out.put('\n');
     return;
   }
   if (ctx.scan.include_depth >= kMaxIncludeDepth) {
-    write_error(ctx, "\n\aERROR: Headers nested too deep; not followed: " + std::string(include_name) + "\n");
+    write_error(ctx, "\n\aERROR: Headers nested too deep; not followed: " + std::string(target.name) + "\n");
     ctx.missing_input = true;
     return;
   }
@@ -52,14 +68,19 @@ void follow_include(RunContext& ctx, std::string_view rest) {
   ++ctx.scan.include_depth;
   ctx.out.put_blanks(2 * static_cast<std::size_t>(ctx.scan.include_depth));
   ctx.out.put("Header: ");
-  ctx.out.put(include_name);
+  ctx.out.put(target.name);
   ctx.out.put('\n');
 
   const int saved_module = m.cur_module;
   // The entry exists before the scan, so the header is not followed again
   // from inside itself.
-  m.cur_module = add_module(m, std::string(base));
-  scan_file(ctx, std::string_view(text.data(), text.size()));
+  m.cur_module = add_module(m, std::string(target.base));
+  if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == ctx.scan.decl) {
+    ++ctx.ahead_counts.headers;
+    replay_scan(ctx, *ahead->record);
+  } else {
+    scan_file(ctx, std::string_view(text->data(), text->size()));
+  }
   m.cur_module = saved_module;
   --ctx.scan.include_depth;
 }

@@ -50,11 +50,55 @@ void ScanRecord::add_window_proc(std::string_view name) {
   events.push_back(e);
 }
 
-void ScanRecord::add_include(std::string_view rest, const DeclState& d, const FileScan& fs) {
+namespace {
+
+// Headers nested deeper than this are left to the run.
+constexpr int kAheadHeaderDepth = 16;
+constexpr std::size_t kAheadHeaderLimit = std::size_t{4} << 20;
+
+// The header as the run would scan it, from the state of its include line:
+// the outer scan goes on in that state, as if the header were not followed.
+void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
+  if (ctx.header_hints == nullptr || ctx.scan.include_depth >= kAheadHeaderDepth) return;
+  IncludeTarget target;
+  if (!include_target(ctx, at.rest, target) || ctx.header_hints->read_already(target.base)) return;
+  auto header = std::make_unique<HeaderAhead>();
+  header->opened = read_header(ctx, target.name, header->text);
+  if (header->opened && header->text.size() <= kAheadHeaderLimit) {
+    header->record = new ScanRecord();
+    ScanRecord* outer = ctx.recorder;
+    header->record->start = at.decl;
+    ctx.scan.decl = at.decl;
+    ctx.recorder = header->record;
+    ++ctx.scan.include_depth;
+    scan_file(ctx, std::string_view(header->text.data(), header->text.size()));
+    --ctx.scan.include_depth;
+    header->record->end = ctx.scan.decl;
+    ctx.recorder = outer;
+    ctx.scan.decl = at.decl;
+  }
+  at.header = std::move(header);
+}
+
+}  // namespace
+
+void ScanRecord::add_include(RunContext& ctx, std::string_view rest, const FileScan& fs) {
   Event e{};
   e.op = kInclude;
   events.push_back(e);
-  includes.push_back(IncludePoint{std::string(rest), d, fs});
+  includes.push_back(IncludePoint{std::string(rest), ctx.scan.decl, fs, nullptr});
+  scan_header_ahead(ctx, includes.back());
+}
+
+bool HeaderHints::read_already(std::string_view base) const {
+  std::string key(base);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return names_.count(key) != 0;
+}
+
+void HeaderHints::note(const std::string& base) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  names_.insert(base);
 }
 
 void replay_scan(RunContext& ctx, const ScanRecord& record) {
@@ -96,7 +140,7 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
       case ScanRecord::kInclude: {
         const ScanRecord::IncludePoint& at = record.includes[next_include++];
         d = at.decl;
-        follow_include(ctx, at.rest);
+        follow_include(ctx, at.rest, at.header.get());
         // A header that was scanned leaves the directive state cleared. The
         // rest of the include line reads no name, so that state is not read
         // again before the next line sets it, unless the line is continued.

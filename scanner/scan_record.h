@@ -11,11 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
 #include "scanner/decl_state.h"
+#include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
 #include "symbols/symbol_store.h"
 
@@ -51,6 +55,7 @@ struct ScanRecord {
     std::string rest;  // the text after the directive's keyword
     DeclState decl;    // the state the directive was met in
     FileScan scan;     // the scan just after it met the directive
+    std::unique_ptr<HeaderAhead> header;  // the header it names, read ahead
   };
 
   std::vector<Event> events;
@@ -64,7 +69,21 @@ struct ScanRecord {
                   const DeclState& d);
   void add_close();
   void add_window_proc(std::string_view name);
-  void add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
+  // Also reads and scans ahead the header the line names, unless the run
+  // has read one of that name already.
+  void add_include(RunContext& ctx, std::string_view rest, const FileScan& fs);
+};
+
+// The names the run has put in its module table, as far as the scans ahead
+// have been told: a header among them is not followed again.
+class HeaderHints {
+ public:
+  bool read_already(std::string_view base) const;
+  void note(const std::string& base);
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_set<std::string> names_;
 };
 
 // Applies a record to the run, as the scan itself would have; the file's

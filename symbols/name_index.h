@@ -219,10 +219,28 @@ class NamedTree {
   // kept until the next insertion: the reports walk the same trees again.
   const std::vector<Node*>& in_order() const {
     if (sorted_.size() != count_ || !sorted_valid_) {
+      // Sorted by the first eight bytes first, held beside each record, so
+      // that most comparisons touch neither record nor text. Keys that
+      // differ order their names as the whole texts do (a shorter text is
+      // padded with zeros, and is then a prefix of the other or decided
+      // before its end); equal keys compare the texts.
+      struct Keyed {
+        uint64_t key;
+        Node* node;
+      };
+      std::vector<Keyed> keyed;
+      keyed.reserve(count_);
+      for (std::size_t i = 0; i < count_; ++i) {
+        Node* n = const_cast<Node*>(&at(i));
+        keyed.push_back(Keyed{order_key(n->name), n});
+      }
+      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.node->name < b.node->name;
+      });
       sorted_.clear();
       sorted_.reserve(count_);
-      for (std::size_t i = 0; i < count_; ++i) sorted_.push_back(const_cast<Node*>(&at(i)));
-      std::sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
+      for (const Keyed& k : keyed) sorted_.push_back(k.node);
       sorted_valid_ = true;
     }
     return sorted_;
@@ -255,6 +273,15 @@ class NamedTree {
   };
 
   static uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
+
+  // The first eight bytes of a text, big-endian, zero-padded.
+  static uint64_t order_key(const Name& name) {
+    unsigned char b[8] = {};
+    std::memcpy(b, name.data(), name.size() < 8 ? name.size() : 8);
+    uint64_t k = 0;
+    for (unsigned char c : b) k = (k << 8) | c;
+    return k;
+  }
 
   void place(std::size_t n, uint64_t h) {
     std::size_t mask = slots_.size() - 1;

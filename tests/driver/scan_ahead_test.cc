@@ -2,7 +2,8 @@
 // report a single thread gives, byte for byte: the same run with one thread
 // and with several, through every way a record can be taken (applied, the
 // file scanned again for another first state, the rest scanned again after a
-// header that changed the state) and the cases that bypass the workers.
+// header that changed the state, a header scanned ahead) and the cases that
+// bypass the workers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -147,6 +148,7 @@ TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
       EXPECT_GT(many.counts.replayed, 10);
       EXPECT_GT(many.counts.rescanned, 0);
       EXPECT_GT(many.counts.resumed, 0);
+      EXPECT_GT(many.counts.headers, 0);
     }
   }
 }
