@@ -49,6 +49,7 @@ struct RunContext {
     int rescanned = 0;
     int resumed = 0;
     int headers = 0;  // headers whose scan ahead was applied
+    int bodies = 0;   // function bodies applied from records made ahead
   } ahead_counts;
 
   // out_fd < 0 collects standard output in out.text() (for tests).

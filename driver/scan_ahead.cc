@@ -16,6 +16,31 @@ constexpr off_t kAheadFileLimit = off_t{4} << 20;
 // A worker's cached word answers are dropped beyond this many names.
 constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
 constexpr std::size_t kJobsPerWorker = 4;
+// A spare job keeps buffers up to this size.
+constexpr std::size_t kSpareBuffer = std::size_t{1} << 15;
+
+template <class Buffer>
+void trim(Buffer& b) {
+  if (b.capacity() * sizeof b[0] > kSpareBuffer)
+    Buffer().swap(b);
+  else
+    b.clear();
+}
+
+// Ready for another file, with what it holds in memory kept where small.
+void reset_job(AheadJob& job) {
+  job.read = job.opened = job.scanned = job.done = false;
+  trim(job.text);
+  ScanRecord& r = job.record;
+  trim(r.events);
+  trim(r.names);
+  r.includes.clear();
+  trim(r.prepared.text);
+  trim(r.prepared.holes);
+  trim(r.prepared.records);
+  r.start = DeclState{};
+  r.end = DeclState{};
+}
 
 void scan_job(RunContext& ctx, AheadJob& job) {
   if (!job.item.found) return;
@@ -35,6 +60,7 @@ void scan_job(RunContext& ctx, AheadJob& job) {
   scan_file(ctx, std::string_view(job.text.data(), job.text.size()));
   ctx.recorder = nullptr;
   r.end = ctx.scan.decl;
+  prepare_bodies(ctx, r);
   job.scanned = true;
   if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear();
 }
@@ -73,7 +99,13 @@ void ScanAhead::note_modules(const ModuleTable& modules) {
 }
 
 void ScanAhead::push(const SourceItem& item) {
-  auto job = std::make_unique<AheadJob>();
+  std::unique_ptr<AheadJob> job;
+  if (spare_.empty()) {
+    job = std::make_unique<AheadJob>();
+  } else {
+    job = std::move(spare_.back());
+    spare_.pop_back();
+  }
   job->item = item;
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.push_back(std::move(job));
@@ -93,9 +125,15 @@ AheadJob& ScanAhead::front() {
 }
 
 void ScanAhead::pop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  jobs_.pop_front();
-  --next_claim_;
+  std::unique_ptr<AheadJob> job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job = std::move(jobs_.front());
+    jobs_.pop_front();
+    --next_claim_;
+  }
+  reset_job(*job);
+  spare_.push_back(std::move(job));
 }
 
 void ScanAhead::work(RunContext& ctx) {

@@ -60,6 +60,10 @@ class ScanAhead {
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
   std::deque<std::unique_ptr<AheadJob>> jobs_;  // oldest first
+  // Jobs done with, kept for their buffers: a job made anew for every file
+  // would be allocated on the run's thread, filled on a worker's and freed
+  // on the run's again, and the threads would meet in the allocator.
+  std::vector<std::unique_ptr<AheadJob>> spare_;
   std::size_t next_claim_ = 0;                  // index in jobs_ of the first job no worker took
   bool stopping_ = false;
   bool waiting_ = false;  // the run waits for the oldest job

@@ -11,6 +11,7 @@ void ScanRecord::clear() {
   events.clear();
   names.clear();
   includes.clear();
+  prepared.clear();
   start = DeclState{};
   end = DeclState{};
 }
@@ -74,6 +75,7 @@ void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
     scan_file(ctx, std::string_view(header->text.data(), header->text.size()));
     --ctx.scan.include_depth;
     header->record->end = ctx.scan.decl;
+    prepare_bodies(ctx, *header->record);
     ctx.recorder = outer;
     ctx.scan.decl = at.decl;
   }
@@ -101,6 +103,113 @@ void HeaderHints::note(const std::string& base) {
   names_.insert(base);
 }
 
+namespace {
+
+// What the store reads of the declaration state at an event; the rest of it
+// is the scanner's.
+void set_event_state(DeclState& d, const ScanRecord::Event& e) {
+  d.cur_type = e.cur_type;
+  d.member_len = e.member_len;
+  d.seen_assign = e.seen_assign;
+  d.seen_brace = e.seen_brace;
+  d.seen_bracket = e.seen_bracket;
+  d.scope_op = e.scope_op;
+}
+
+ScanRecord::Ahead ahead_of(AheadUse use) {
+  switch (use) {
+    case AheadUse::global_new: return ScanRecord::kGlobalNew;
+    case AheadUse::global_repeat: return ScanRecord::kGlobalRepeat;
+    case AheadUse::global_update: return ScanRecord::kGlobalUpdate;
+    default: return ScanRecord::kLocalUse;
+  }
+}
+
+AheadUse use_of(ScanRecord::Ahead ahead) {
+  switch (ahead) {
+    case ScanRecord::kGlobalNew: return AheadUse::global_new;
+    case ScanRecord::kGlobalRepeat: return AheadUse::global_repeat;
+    default: return AheadUse::global_update;
+  }
+}
+
+}  // namespace
+
+void prepare_bodies(RunContext& ctx, ScanRecord& record) {
+  SymbolStore& s = ctx.symbols;
+  DeclState& d = ctx.scan.decl;
+  const DeclState saved = d;
+  // The body's function: the run's own entry is not known here, and all a
+  // body needs of it is its collections.
+  func_node body;
+  AheadNote note;
+  NameHints spare_hints;
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t start = kNone;
+  std::vector<ScanRecord::Event>& events = record.events;
+  auto drop_body = [&](std::size_t end) {
+    for (std::size_t j = start; j < end; ++j) events[j].ahead = ScanRecord::kPlain;
+    start = kNone;
+    s.param_tree.clear();
+    release_details(s, body);
+  };
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    ScanRecord::Event& e = events[i];
+    e.ahead = ScanRecord::kPlain;
+    switch (e.op) {
+      case ScanRecord::kSymbol: {
+        if (e.kind == SymbolKind::definition) {
+          if (start != kNone) drop_body(i);
+          // A definition begins with nothing collected, whatever came before.
+          start = i;
+          e.ahead = ScanRecord::kBodyStart;
+          break;
+        }
+        if (start == kNone) break;
+        if (e.kind == SymbolKind::prototype) {
+          drop_body(i);
+          break;
+        }
+        std::string_view name(record.names.data() + e.name_at, e.name_len);
+        set_event_state(d, e);
+        s.cur_func = &body;
+        s.hinted_name = name;
+        s.hinted_hash = e.hash;
+        s.hints = &spare_hints;
+        spare_hints = NameHints{};
+        note = AheadNote{};
+        s.ahead = &note;
+        record_symbol(ctx, name, e.line, e.depth, e.kind);
+        s.ahead = nullptr;
+        s.hints = nullptr;
+        s.cur_func = nullptr;
+        e.ahead = e.kind == SymbolKind::call ? ScanRecord::kCallee : ahead_of(note.use);
+        e.slot = note.slot;
+        break;
+      }
+      case ScanRecord::kClose:
+        if (start != kNone) {
+          s.cur_func = &body;
+          const std::size_t index = prepare_function_record(ctx, record.prepared);
+          s.cur_func = nullptr;
+          events[start].slot = static_cast<uint32_t>(index);
+          e.ahead = ScanRecord::kBodyEnd;
+          e.slot = static_cast<uint32_t>(index);
+          start = kNone;
+        }
+        break;
+      case ScanRecord::kInclude:
+        // The header may define or close functions of its own.
+        if (start != kNone) drop_body(i);
+        break;
+      default:
+        break;
+    }
+  }
+  if (start != kNone) drop_body(events.size());
+  d = saved;
+}
+
 void replay_scan(RunContext& ctx, const ScanRecord& record) {
   DeclState& d = ctx.scan.decl;
   SymbolStore& store = ctx.symbols;
@@ -111,28 +220,41 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
     switch (e.op) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
-        // What the store reads of the declaration state; the rest of it is
-        // the scanner's and is set at the end.
-        d.cur_type = e.cur_type;
-        d.member_len = e.member_len;
-        d.seen_assign = e.seen_assign;
-        d.seen_brace = e.seen_brace;
-        d.seen_bracket = e.seen_bracket;
-        d.scope_op = e.scope_op;
+        if (e.ahead == ScanRecord::kLocalUse) break;
+        set_event_state(d, e);
         store.hinted_name = name;
         store.hinted_hash = e.hash;
         store.hints = &spare_hints;
         store.hinted_text = Name();
         spare_hints = NameHints{};
-        if (e.op == ScanRecord::kSymbol)
-          record_symbol(ctx, name, e.line, e.depth, e.kind);
-        else
-          note_variable(ctx, store.global_tree, name, e.line, NoteMode::add);
+        switch (e.ahead) {
+          case ScanRecord::kGlobalNew:
+          case ScanRecord::kGlobalRepeat:
+          case ScanRecord::kGlobalUpdate:
+            record_global_use(ctx, name, e.line, use_of(e.ahead), store.ahead_types[e.slot]);
+            break;
+          case ScanRecord::kCallee:
+            record_callee(ctx, name, e.line);
+            break;
+          default:
+            if (e.op == ScanRecord::kSymbol)
+              record_symbol(ctx, name, e.line, e.depth, e.kind);
+            else
+              note_variable(ctx, store.global_tree, name, e.line, NoteMode::add);
+            if (e.ahead == ScanRecord::kBodyStart) {
+              ++ctx.ahead_counts.bodies;
+              store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
+            }
+            break;
+        }
         store.hints = nullptr;
         break;
       }
       case ScanRecord::kClose:
-        close_function(ctx);
+        if (e.ahead == ScanRecord::kBodyEnd)
+          close_prepared_function(ctx, record.prepared, e.slot, store.ahead_types.data());
+        else
+          close_function(ctx);
         break;
       case ScanRecord::kWindowProc:
         add_window_proc(ctx, name);

@@ -22,6 +22,7 @@
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
 #include "symbols/symbol_store.h"
+#include "symbols/work_file.h"
 
 namespace vorn {
 
@@ -34,6 +35,19 @@ struct ScanRecord {
     kClose,       // close_function
     kWindowProc,  // add_window_proc
     kInclude,     // follow_include; includes[include_index] holds the rest
+  };
+  // A function body whose detail record a worker made ahead (prepared)
+  // spares the run all but what only it can do: the global tree, the
+  // callees' entries, the types of the body's globals.
+  enum Ahead : uint8_t {
+    kPlain,          // applied as it stands
+    kBodyStart,      // the definition opening a body prepared: slot is its record
+    kLocalUse,       // a name of the body's own: nothing left to do
+    kGlobalNew,      // a global use, with its AheadUse; slot is the global's place
+    kGlobalRepeat,
+    kGlobalUpdate,
+    kCallee,         // a call: the callee's entry only
+    kBodyEnd,        // the close: slot is the record
   };
   struct Event {
     uint64_t name_at;  // the name in names (kSymbol, kGlobal, kWindowProc)
@@ -50,6 +64,8 @@ struct ScanRecord {
     uint8_t scope_op;
     Op op;
     SymbolKind kind;
+    Ahead ahead;
+    uint32_t slot;
   };
   struct IncludePoint {
     std::string rest;  // the text after the directive's keyword
@@ -61,6 +77,7 @@ struct ScanRecord {
   std::vector<Event> events;
   std::string names;
   std::vector<IncludePoint> includes;
+  PreparedRecords prepared;  // the bodies made ahead, in order
   DeclState start;  // the state the scan assumed at the top of the file
   DeclState end;    // the state it left at the end
 
@@ -73,6 +90,11 @@ struct ScanRecord {
   // has read one of that name already.
   void add_include(RunContext& ctx, std::string_view rest, const FileScan& fs);
 };
+
+// Makes ahead, on a worker, the detail records of the whole function bodies
+// in record (those with no header, prototype or other definition between
+// their definition and their close), and marks their events.
+void prepare_bodies(RunContext& ctx, ScanRecord& record);
 
 // The names the run has put in its module table, as far as the scans ahead
 // have been told: a header among them is not followed again.

@@ -41,9 +41,8 @@ void record_call(RunContext& ctx, std::string_view name, int line) {
       details.calls.push_back(call_node{std::string(name), module});
     }
   }
-  func_node* callee = find_function(ctx, name, true);
-  if (!repeats(callee->users, line, module)) callee->users.push_back(Ref{line, module});
-  if (callee->origin == -1) callee->origin = 0;
+  // A body prepared ahead leaves the callee to the run.
+  if (ctx.symbols.ahead == nullptr) record_callee(ctx, name, line);
 }
 
 // The node of name in tree, or null; the global tree answers from the hints
@@ -73,8 +72,49 @@ void add_reference(RunContext& ctx, VarTree& tree, var_node* v, std::string_view
   const int module = ctx.modules.cur_module;
   if (repeats(v->refs, line, module)) return;
   v->refs.push_back(Ref{line, module});
-  if (d.seen_assign == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
-    if (v->type == 0 || d.member_len != 0) v->type = d.cur_type;
+  retype(v->type, d);
+}
+
+// A use is looked up by its leading name when it is a member access; what
+// is entered is always the whole name.
+struct UseKey {
+  std::string_view key;
+  uint64_t hash;
+  bool whole;
+};
+
+UseKey use_key(const DeclState& d, std::string_view name, uint64_t h) {
+  if (d.member_len == 0) return UseKey{name, h, true};
+  std::string_view key = name.substr(0, static_cast<std::size_t>(d.member_len));
+  return UseKey{key, hash_name(key), false};
+}
+
+// The global tree's part of a use of no name of the function's own: the
+// use takes the type of the global its leading name is.
+void reference_global(RunContext& ctx, std::string_view name, uint64_t h, const UseKey& k, int line) {
+  SymbolStore& s = ctx.symbols;
+  var_node* global = locate(ctx, s.global_tree, k.key, k.hash);
+  if (global != nullptr) ctx.scan.decl.cur_type = global->type;
+  add_reference(ctx, s.global_tree, k.whole ? global : locate(ctx, s.global_tree, name, h), name, h, line);
+}
+
+// A global use met by a worker preparing the body: the function's own entry
+// for the name, whose type only the run can give. The entry's type holds
+// its place among the types the run keeps for the body.
+void note_global_ahead(RunContext& ctx, VarTree& globals, std::string_view name, uint64_t h, int line) {
+  AheadNote& note = *ctx.symbols.ahead;
+  const int module = ctx.modules.cur_module;
+  var_node* v = globals.find(name, h);
+  if (v == nullptr) {
+    v = globals.insert(name, h);
+    v->type = static_cast<int32_t>(globals.size() - 1);
+    v->refs.push_back(Ref{line, module});
+    note = AheadNote{AheadUse::global_new, static_cast<uint32_t>(v->type)};
+  } else if (repeats(v->refs, line, module)) {
+    note = AheadNote{AheadUse::global_repeat, static_cast<uint32_t>(v->type)};
+  } else {
+    v->refs.push_back(Ref{line, module});
+    note = AheadNote{AheadUse::global_update, static_cast<uint32_t>(v->type)};
   }
 }
 
@@ -96,19 +136,15 @@ void record_use(RunContext& ctx, std::string_view name, int line, int depth) {
   }
   const int saved_type = d.cur_type;
   d.cur_type = 0;
-  // A member access is looked up by its leading name; what is entered is
-  // always the whole name.
-  const bool whole = d.member_len == 0;
-  std::string_view key = whole ? name : name.substr(0, static_cast<std::size_t>(d.member_len));
-  const uint64_t hk = whole ? h : hash_name(key);
-  var_node* local = details.locals.find(key, hk);
+  const UseKey k = use_key(d, name, h);
+  var_node* local = details.locals.find(k.key, k.hash);
   if (local != nullptr && d.scope_op == 0) {
     d.cur_type = local->type;
-    add_reference(ctx, details.locals, whole ? local : details.locals.find(name, h), name, h, line);
+    add_reference(ctx, details.locals, k.whole ? local : details.locals.find(name, h), name, h, line);
+  } else if (s.ahead != nullptr) {
+    note_global_ahead(ctx, details.globals, name, h, line);
   } else {
-    var_node* global = locate(ctx, s.global_tree, key, hk);
-    if (global != nullptr) d.cur_type = global->type;
-    add_reference(ctx, s.global_tree, whole ? global : locate(ctx, s.global_tree, name, h), name, h, line);
+    reference_global(ctx, name, h, k, line);
     s.global_use = 1;
     add_reference(ctx, details.globals, details.globals.find(name, h), name, h, line);
     s.global_use = 0;
@@ -117,6 +153,26 @@ void record_use(RunContext& ctx, std::string_view name, int line, int depth) {
 }
 
 }  // namespace
+
+void record_global_use(RunContext& ctx, std::string_view name, int line, AheadUse use, int32_t& slot_type) {
+  DeclState& d = ctx.scan.decl;
+  const uint64_t h = ctx.symbols.hash_of(name);
+  const int saved_type = d.cur_type;
+  d.cur_type = 0;
+  reference_global(ctx, name, h, use_key(d, name, h), line);
+  if (use == AheadUse::global_new)
+    slot_type = type_when_made(d, true);
+  else if (use == AheadUse::global_update)
+    retype(slot_type, d);
+  d.cur_type = saved_type;
+}
+
+void record_callee(RunContext& ctx, std::string_view name, int line) {
+  const int module = ctx.modules.cur_module;
+  func_node* callee = find_function(ctx, name, true);
+  if (!repeats(callee->users, line, module)) callee->users.push_back(Ref{line, module});
+  if (callee->origin == -1) callee->origin = 0;
+}
 
 int note_variable(RunContext& ctx, VarTree& tree, std::string_view name, int line, NoteMode mode) {
   const uint64_t h = ctx.symbols.hash_of(name);

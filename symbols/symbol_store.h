@@ -12,6 +12,7 @@
 namespace vorn {
 
 struct RunContext;
+struct DeclState;
 
 // One occurrence of a name: a line in a module.
 struct Ref {
@@ -144,6 +145,18 @@ struct NameHints {
   uint32_t func = 0;    // the same in func_tree
 };
 
+// How a worker preparing a function body ahead took a use (AheadNote), and
+// so what of it the run still has to do: nothing for a name of the
+// function's own; for a global, the global tree and the type of the
+// function's entry for it, which was made new, left as it was (a repeated
+// line) or given one more line.
+enum class AheadUse : uint8_t { local, global_new, global_repeat, global_update };
+
+struct AheadNote {
+  AheadUse use = AheadUse::local;
+  uint32_t slot = 0;  // the global's place among the body's types
+};
+
 struct SymbolStore {
   FuncTree func_tree;
   VarTree global_tree;
@@ -158,6 +171,12 @@ struct SymbolStore {
   Name hinted_text;  // the same text, kept for the whole run
   // Collections given back by a closed function, for the next one.
   std::unique_ptr<FuncDetails> spare_details;
+  // Set on a worker preparing a body ahead: a global use is noted there
+  // and not looked up, and a callee is not entered.
+  AheadNote* ahead = nullptr;
+  // On the run: the types of the globals of the body prepared ahead that
+  // is being applied, in the order the worker met them.
+  std::vector<int32_t> ahead_types;
 
   bool is_hinted(std::string_view name) const {
     return hints != nullptr && name.data() == hinted_name.data() && name.size() == hinted_name.size();
@@ -172,17 +191,29 @@ FuncDetails& open_details(SymbolStore& store, func_node& f);
 // Empties and gives back the collections of f.
 void release_details(SymbolStore& store, func_node& f);
 
-enum class SymbolKind { definition = 0, call = 1, prototype = 2, use = 3 };
+enum class SymbolKind : uint8_t { definition = 0, call = 1, prototype = 2, use = 3 };
 enum class NoteMode { find = 0, add = 1, restore_type = 2 };
 
 // The constructors read the declaration state and the current module.
 func_node* new_func_node(RunContext& ctx, FuncTree& tree, std::string_view name, uint64_t h);
 var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h, int line);
 
+// The type a new record takes from the declaration state; global_use: an
+// entry of a function's list of globals.
+int32_t type_when_made(const DeclState& d, bool global_use);
+// What a later reference does to a record's type.
+void retype(int32_t& type, const DeclState& d);
+
 // The function of that name; made when absent and create is true, else null.
 func_node* find_function(RunContext& ctx, std::string_view name, bool create);
 
 void record_symbol(RunContext& ctx, std::string_view name, int line, int depth, SymbolKind kind);
+
+// What the run does of a use taken ahead as global (use): the global tree,
+// and slot_type, the type of the function's entry for the name.
+void record_global_use(RunContext& ctx, std::string_view name, int line, AheadUse use, int32_t& slot_type);
+// What the run does of a call in a body prepared ahead: the callee's entry.
+void record_callee(RunContext& ctx, std::string_view name, int line);
 
 // 1 when the name was in the tree already, 0 when not.
 int note_variable(RunContext& ctx, VarTree& tree, std::string_view name, int line, NoteMode mode);

@@ -11,14 +11,23 @@ func_node* new_func_node(RunContext& ctx, FuncTree& tree, std::string_view name,
   return f;
 }
 
+int32_t type_when_made(const DeclState& d, bool global_use) {
+  if ((d.seen_assign == 0 && d.seen_bracket == 0) || global_use)
+    return (d.member_len != 0 && d.cur_type == 0) ? kTypeStruct : d.cur_type;
+  return kTypeUnknown;
+}
+
+void retype(int32_t& type, const DeclState& d) {
+  if (d.seen_assign == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
+    if (type == 0 || d.member_len != 0) type = d.cur_type;
+  }
+}
+
 var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h, int line) {
   const DeclState& d = ctx.scan.decl;
   var_node* v = &tree == &ctx.symbols.global_tree ? tree.insert_named(ctx.symbols.lasting_text(name), name, h)
                                                    : tree.insert(name, h);
-  if ((d.seen_assign == 0 && d.seen_bracket == 0) || ctx.symbols.global_use == 1)
-    v->type = (d.member_len != 0 && d.cur_type == 0) ? kTypeStruct : d.cur_type;
-  else
-    v->type = kTypeUnknown;
+  v->type = type_when_made(d, ctx.symbols.global_use == 1);
   v->refs.push_back(Ref{line, ctx.modules.cur_module});
   return v;
 }

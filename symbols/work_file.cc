@@ -64,9 +64,10 @@ void WorkFile::put(std::string_view s) {
   }
 }
 
-void WorkFile::put_int(long long v) {
-  char tmp[24];
-  char* end = tmp + sizeof tmp;
+namespace {
+
+// The decimal digits of v, ending at end; returns where they begin.
+char* format_int(char* end, long long v) {
   char* p = end;
   unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   do {
@@ -74,6 +75,15 @@ void WorkFile::put_int(long long v) {
     u /= 10;
   } while (u != 0);
   if (v < 0) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
+void WorkFile::put_int(long long v) {
+  char tmp[24];
+  char* end = tmp + sizeof tmp;
+  char* p = format_int(end, v);
   put(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
@@ -167,14 +177,44 @@ bool WorkFile::read_int(long long& value) {
 
 namespace {
 
+// Where a record goes: the work file itself.
+struct FileSink {
+  WorkFile& w;
+  void put(char c) { w.put(c); }
+  void put(std::string_view s) { w.put(s); }
+  void put_int(long long v) { w.put_int(v); }
+  void put_module(int module) { w.put_int(module); }
+  void put_global_type(int32_t type) { w.put_int(type); }
+};
+
+// Or a record made ahead, where a global's type field holds its slot.
+struct PreparedSink {
+  PreparedRecords& r;
+  void put(char c) { r.text.push_back(c); }
+  void put(std::string_view s) { r.text.append(s); }
+  void put_int(long long v) {
+    char tmp[24];
+    char* end = tmp + sizeof tmp;
+    char* p = format_int(end, v);
+    r.text.append(p, static_cast<std::size_t>(end - p));
+  }
+  void put_module(int) { hole(-1); }
+  void put_global_type(int32_t slot) { hole(slot); }
+  void hole(int32_t slot) { r.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(r.text.size()), slot}); }
+};
+
 // Entries in ascending name order, each " name type", then with lines its
 // line numbers oldest first and a line feed.
-void write_var_tree(WorkFile& w, VarTree& tree, bool with_lines) {
+template <class Sink>
+void write_var_tree(Sink& w, VarTree& tree, bool with_lines, bool globals) {
   for (const var_node* v : tree.in_order()) {
     w.put(' ');
     w.put(v->name);
     w.put(' ');
-    w.put_int(v->type);
+    if (globals)
+      w.put_global_type(v->type);
+    else
+      w.put_int(v->type);
     if (with_lines) {
       for (const Ref& r : v->refs) {
         w.put(' ');
@@ -186,37 +226,76 @@ void write_var_tree(WorkFile& w, VarTree& tree, bool with_lines) {
   tree.clear();
 }
 
-}  // namespace
-
-void close_function(RunContext& ctx) {
-  SymbolStore& s = ctx.symbols;
-  WorkFile& w = ctx.work_file;
-  func_node* f = s.cur_func;
-  if (f == nullptr) return;
-  f->record_pos = w.position();
-  FuncDetails& d = open_details(s, *f);
+// The record of f, from its details and the parameter tree, which it frees.
+template <class Sink>
+void write_record(Sink& w, SymbolStore& s, func_node& f) {
+  FuncDetails& d = open_details(s, f);
   for (const call_node& c : d.calls) {
     w.put(' ');
     w.put(c.name);
     w.put(' ');
-    w.put_int(c.module);
+    w.put_module(c.module);
   }
   w.put('\n');
   if (s.param_tree.empty()) {
     w.put('\t');
   } else {
-    write_var_tree(w, s.param_tree, false);
+    write_var_tree(w, s.param_tree, false, false);
     w.put('\n');
   }
   if (d.locals.empty())
     w.put('\t');
   else
-    write_var_tree(w, d.locals, true);
+    write_var_tree(w, d.locals, true, false);
   if (!d.globals.empty()) {
     w.put('\v');
-    write_var_tree(w, d.globals, true);
+    write_var_tree(w, d.globals, true, true);
   }
   w.put('\n');
+  release_details(s, f);
+}
+
+}  // namespace
+
+void close_function(RunContext& ctx) {
+  SymbolStore& s = ctx.symbols;
+  func_node* f = s.cur_func;
+  if (f == nullptr) return;
+  f->record_pos = ctx.work_file.position();
+  FileSink sink{ctx.work_file};
+  write_record(sink, s, *f);
+}
+
+std::size_t prepare_function_record(RunContext& ctx, PreparedRecords& out) {
+  SymbolStore& s = ctx.symbols;
+  PreparedRecords::Record r{};
+  r.text_begin = static_cast<uint32_t>(out.text.size());
+  r.hole_begin = static_cast<uint32_t>(out.holes.size());
+  r.slots = s.cur_func->details ? static_cast<uint32_t>(s.cur_func->details->globals.size()) : 0;
+  PreparedSink sink{out};
+  write_record(sink, s, *s.cur_func);
+  r.text_end = static_cast<uint32_t>(out.text.size());
+  r.hole_end = static_cast<uint32_t>(out.holes.size());
+  out.records.push_back(r);
+  return out.records.size() - 1;
+}
+
+void close_prepared_function(RunContext& ctx, const PreparedRecords& in, std::size_t i, const int32_t* types) {
+  SymbolStore& s = ctx.symbols;
+  WorkFile& w = ctx.work_file;
+  func_node* f = s.cur_func;
+  if (f == nullptr) return;
+  f->record_pos = w.position();
+  const PreparedRecords::Record& r = in.records[i];
+  const char* text = in.text.data();
+  uint32_t at = r.text_begin;
+  for (uint32_t h = r.hole_begin; h < r.hole_end; ++h) {
+    const PreparedRecords::Hole& hole = in.holes[h];
+    w.put(std::string_view(text + at, hole.at - at));
+    w.put_int(hole.slot < 0 ? ctx.modules.cur_module : types[hole.slot]);
+    at = hole.at;
+  }
+  w.put(std::string_view(text + at, r.text_end - at));
   release_details(s, *f);
 }
 

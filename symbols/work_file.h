@@ -78,7 +78,37 @@ class WorkFile {
   int64_t rpos_ = 0;
 };
 
+// Detail records made ahead by a worker, from a whole function body: the
+// text is final but for holes, the module of each call and the type of
+// each global, which only the run knows.
+struct PreparedRecords {
+  struct Hole {
+    uint32_t at;   // offset in text
+    int32_t slot;  // -1: the module; else the global's place in the body's types
+  };
+  struct Record {
+    uint32_t text_begin, text_end;
+    uint32_t hole_begin, hole_end;
+    uint32_t slots;  // the body's globals
+  };
+  std::string text;
+  std::vector<Hole> holes;
+  std::vector<Record> records;
+
+  void clear() {
+    text.clear();
+    holes.clear();
+    records.clear();
+  }
+};
+
 // Writes the detail record of cur_func and frees its collections.
 void close_function(RunContext& ctx);
+// The same, on a worker preparing a body: the record goes to out, and its
+// index is returned.
+std::size_t prepare_function_record(RunContext& ctx, PreparedRecords& out);
+// The same, on the run, from record i of in made ahead; types holds the
+// types of the body's globals.
+void close_prepared_function(RunContext& ctx, const PreparedRecords& in, std::size_t i, const int32_t* types);
 
 }  // namespace vorn

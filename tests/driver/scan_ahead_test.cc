@@ -45,7 +45,7 @@ std::string source_file(Dice& dice, int k) {
   std::string s;
   for (int piece = 0; piece < 12; ++piece) {
     std::string m = n + "_" + std::to_string(piece);
-    switch (dice.roll(11)) {
+    switch (dice.roll(13)) {
       case 0: s += "int g_" + m + ", shared_global;\nstatic char *name_" + m + " = \"a // b\";\n"; break;
       case 1:
         s += "int f_" + m + "(int a, char *b)\n{\n  int i;\n  t_001 local_" + m + ";\n  v.x->y = a;\n"
@@ -62,6 +62,18 @@ std::string source_file(Dice& dice, int k) {
       case 7: s += "#include <stdio.h>\n#include \"missing_" + n + ".h\"\n"; break;
       case 8: s += "typedef struct tag_" + m + " { int m; } tag_t_" + m + ";\nstruct tag_" + m + " sv_" + m + ";\n"; break;
       case 9: s += "int main(int argc, char **argv)\n{\n  f_" + m + "(argc);\n  helper();\n}\n"; break;
+      case 10:
+        // A body the workers prepare: globals met new, again on one line and
+        // on later lines, through members, beside locals of the same names.
+        s += "struct tag_" + m + " { int m; } gs_" + m + ";\nint k_" + m + "(struct tag_" + m + " *p, int n)\n{\n"
+             "  int j = n, gv_1;\n  p->m = gs_" + m + ".m + gv_7 + gv_7;\n  gs_" + m + ".m = p->m + gv_1;\n"
+             "  gv_7 = shared_global[j];\n  n = gq.a->b;\n  gq.a = 0;\n  n = gq.a->b;\n  k_" + m + "(p, n); k_" + m + "(p, n);\n  helper(gs_" + m + ");\n}\n";
+        break;
+      case 11:
+        // Bodies the workers leave to the run: a prototype, a header inside.
+        s += "int u_" + m + "(void)\n{\n  extern int ext_" + m + "(int);\n  gv_3 = ext_" + m + "(1);\n}\n"
+             "int v_" + m + "(void)\n{\n  gv_4 = 1;\n#include \"h_0.h\"\n  gv_5 = gv_4;\n}\n";
+        break;
       default: s += "long arr_" + m + "[10] = { 1, 2 };\n"; break;
     }
   }
@@ -149,6 +161,7 @@ TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
       EXPECT_GT(many.counts.rescanned, 0);
       EXPECT_GT(many.counts.resumed, 0);
       EXPECT_GT(many.counts.headers, 0);
+      EXPECT_GT(many.counts.bodies, 10);
     }
   }
 }
