@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -134,6 +136,12 @@ int run(RunContext& ctx, int argc, char** argv) {
   print_section_title(ctx, kTitleSourceFiles, width);
 
   scan_sources(ctx, argv + ctx.options.arg_index, argv + argc, counts);
+  // What the workers held is given back before the reports make buffers
+  // of their own, which would otherwise add to the peak of the scan. (The
+  // word cache stays: the trees' names point into it.)
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
   ctx.out.put("\f\n");
 
   if (counts.module_opened == 1) {

@@ -15,7 +15,7 @@ namespace {
 constexpr off_t kAheadFileLimit = off_t{4} << 20;
 // A worker's cached word answers are dropped beyond this many names.
 constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
-constexpr std::size_t kJobsPerWorker = 4;
+constexpr std::size_t kJobsPerWorker = 8;
 // A spare job keeps buffers up to this size.
 constexpr std::size_t kSpareBuffer = std::size_t{1} << 15;
 
@@ -111,7 +111,16 @@ void ScanAhead::push(const SourceItem& item) {
   jobs_.push_back(std::move(job));
 }
 
-void ScanAhead::release() { work_ready_.notify_all(); }
+void ScanAhead::release() {
+  bool wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake = idle_ > 0 && next_claim_ < jobs_.size();
+  }
+  // One worker is woken here; it wakes the next, so that the run pays for
+  // one wake per batch and not one per worker.
+  if (wake) work_ready_.notify_one();
+}
 
 AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -142,9 +151,14 @@ void ScanAhead::work(RunContext& ctx) {
     AheadJob* job = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++idle_;
       work_ready_.wait(lock, [&] { return stopping_ || next_claim_ < jobs_.size(); });
+      --idle_;
       if (stopping_) return;
       job = jobs_[next_claim_++].get();
+      const bool more = idle_ > 0 && next_claim_ < jobs_.size();
+      lock.unlock();
+      if (more) work_ready_.notify_one();
     }
     // Whatever fails here (memory, mostly) is left to the run, which reads
     // and scans the file itself and reports what goes wrong as it would.

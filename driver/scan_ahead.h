@@ -67,6 +67,7 @@ class ScanAhead {
   std::size_t next_claim_ = 0;                  // index in jobs_ of the first job no worker took
   bool stopping_ = false;
   bool waiting_ = false;  // the run waits for the oldest job
+  std::size_t idle_ = 0;  // workers waiting for a job
   HeaderHints headers_;
   std::size_t modules_noted_ = 0;
   std::vector<std::unique_ptr<RunContext>> contexts_;

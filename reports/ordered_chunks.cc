@@ -40,7 +40,8 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
 
   auto work = [&] {
     WorkFile reader;
-    reader.read_from(ctx.work_file);
+    // A chunk reads each of its records once: a few blocks do.
+    reader.read_from(ctx.work_file, 16);
     for (;;) {
       std::size_t i;
       {

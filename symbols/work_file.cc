@@ -15,7 +15,8 @@ WorkFile::~WorkFile() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
 }
 
-void WorkFile::read_from(const WorkFile& source) {
+void WorkFile::read_from(const WorkFile& source, std::size_t blocks) {
+  blocks_ = blocks < 1 ? 1 : blocks;
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = source.fd_;
   owns_fd_ = false;
@@ -91,12 +92,12 @@ int WorkFile::refill_and_get() {
   if (wlen_ != 0) flush_writes();
   if (fd_ < 0 || rpos_ < 0 || rpos_ >= written_) return -1;
   if (cache_.empty()) {
-    cache_.resize(kBlocks * kBlockSize);
-    cached_.assign(kBlocks, -1);
-    cached_len_.assign(kBlocks, 0);
+    cache_.resize(blocks_ * kBlockSize);
+    cached_.assign(blocks_, -1);
+    cached_len_.assign(blocks_, 0);
   }
   const int64_t block = rpos_ >> kBlockShift;
-  const std::size_t slot = static_cast<std::size_t>(block) % kBlocks;
+  const std::size_t slot = static_cast<std::size_t>(block) % blocks_;
   char* data = cache_.data() + slot * kBlockSize;
   if (cached_[slot] != block) {
     ssize_t n;

@@ -23,8 +23,9 @@ class WorkFile {
   bool is_open() const { return fd_ >= 0; }
   // Makes this a reader of source's file, with blocks of its own, for a
   // thread of its own; source must have written out what it holds
-  // (finish_writing) and write no more while this reads.
-  void read_from(const WorkFile& source);
+  // (finish_writing) and write no more while this reads. A reader that
+  // comes back to few places keeps fewer blocks.
+  void read_from(const WorkFile& source, std::size_t blocks = kBlocks);
   void finish_writing() {
     if (wlen_ != 0) flush_writes();
   }
@@ -69,7 +70,8 @@ class WorkFile {
   std::size_t wlen_ = 0;
   int64_t written_ = 0;
   bool write_failed_ = false;
-  std::vector<char> cache_;          // kBlocks blocks
+  std::size_t blocks_ = kBlocks;
+  std::vector<char> cache_;          // blocks_ blocks
   std::vector<int64_t> cached_;      // block number held by each, or -1
   std::vector<uint32_t> cached_len_;  // bytes valid in each
   const char* rcur_ = nullptr;       // the block being read
