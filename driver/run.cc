@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/fatal.h"
@@ -108,6 +109,35 @@ void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts
   }
 }
 
+// The function tree sorted on a thread of its own, for the summary, while
+// the run prints the globals; joined at the latest when this goes.
+class FunctionSort {
+ public:
+  explicit FunctionSort(RunContext& ctx) {
+    if (ctx.threads < 2) return;
+    const FuncTree& tree = ctx.symbols.func_tree;
+    try {
+      // What fails here leaves the tree unsorted: the summary sorts it.
+      thread_ = std::thread([&tree] {
+        try {
+          tree.in_order();
+        } catch (...) {
+        }
+      });
+    } catch (...) {
+    }
+  }
+  ~FunctionSort() { join(); }
+  FunctionSort(const FunctionSort&) = delete;
+  FunctionSort& operator=(const FunctionSort&) = delete;
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 }  // namespace
 
 int run(RunContext& ctx, int argc, char** argv) {
@@ -149,7 +179,9 @@ int run(RunContext& ctx, int argc, char** argv) {
       learn_words(ctx);
     } else {
       if (ctx.options.full_report == 1) {
+        FunctionSort sort(ctx);
         print_global_variables(ctx, width);
+        sort.join();
         print_function_summary(ctx, width);
         print_verbose_functions(ctx, width);
       } else if (ctx.options.summary_report == 1) {
