@@ -116,23 +116,6 @@ void set_event_state(DeclState& d, const ScanRecord::Event& e) {
   d.scope_op = e.scope_op;
 }
 
-ScanRecord::Ahead ahead_of(AheadUse use) {
-  switch (use) {
-    case AheadUse::global_new: return ScanRecord::kGlobalNew;
-    case AheadUse::global_repeat: return ScanRecord::kGlobalRepeat;
-    case AheadUse::global_update: return ScanRecord::kGlobalUpdate;
-    default: return ScanRecord::kLocalUse;
-  }
-}
-
-AheadUse use_of(ScanRecord::Ahead ahead) {
-  switch (ahead) {
-    case ScanRecord::kGlobalNew: return AheadUse::global_new;
-    case ScanRecord::kGlobalRepeat: return AheadUse::global_repeat;
-    default: return AheadUse::global_update;
-  }
-}
-
 }  // namespace
 
 void prepare_bodies(RunContext& ctx, ScanRecord& record) {
@@ -183,7 +166,11 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
         s.ahead = nullptr;
         s.hints = nullptr;
         s.cur_func = nullptr;
-        e.ahead = e.kind == SymbolKind::call ? ScanRecord::kCallee : ahead_of(note.use);
+        if (e.kind == SymbolKind::call)
+          e.ahead = ScanRecord::kCallee;
+        else
+          e.ahead = note.use == AheadUse::local ? ScanRecord::kLocalUse : ScanRecord::kGlobalUse;
+        e.use = note.use;
         e.slot = note.slot;
         break;
       }
@@ -228,10 +215,8 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
         store.hinted_text = Name();
         spare_hints = NameHints{};
         switch (e.ahead) {
-          case ScanRecord::kGlobalNew:
-          case ScanRecord::kGlobalRepeat:
-          case ScanRecord::kGlobalUpdate:
-            record_global_use(ctx, name, e.line, use_of(e.ahead), store.ahead_types[e.slot]);
+          case ScanRecord::kGlobalUse:
+            record_global_use(ctx, name, e.line, e.use, store.ahead_types[e.slot]);
             break;
           case ScanRecord::kCallee:
             record_callee(ctx, name, e.line);

@@ -43,9 +43,7 @@ struct ScanRecord {
     kPlain,          // applied as it stands
     kBodyStart,      // the definition opening a body prepared: slot is its record
     kLocalUse,       // a name of the body's own: nothing left to do
-    kGlobalNew,      // a global use, with its AheadUse; slot is the global's place
-    kGlobalRepeat,
-    kGlobalUpdate,
+    kGlobalUse,      // a global, taken as use says; slot is the global's place
     kCallee,         // a call: the callee's entry only
     kBodyEnd,        // the close: slot is the record
   };
@@ -65,6 +63,7 @@ struct ScanRecord {
     Op op;
     SymbolKind kind;
     Ahead ahead;
+    AheadUse use;
     uint32_t slot;
   };
   struct IncludePoint {
