@@ -26,7 +26,7 @@ void record_prototype(RunContext& ctx, std::string_view name, int line) {
   func_node* f = find_function(ctx, name, true);
   ctx.symbols.cur_func = f;
   // Only the line is compared here, not the module.
-  if (f->users.empty() || f->users.back().line != line) f->users.push_back(Ref{line, ctx.modules.cur_module});
+  if (f->users.empty() || f->users.back().line != line) f->users.push_back(Ref{line, ctx.modules.cur_module}, ctx.symbols.ref_pool);
   if (f->origin == 0) f->origin = -1;
 }
 
@@ -71,7 +71,7 @@ void add_reference(RunContext& ctx, VarTree& tree, var_node* v, std::string_view
   }
   const int module = ctx.modules.cur_module;
   if (repeats(v->refs, line, module)) return;
-  v->refs.push_back(Ref{line, module});
+  v->refs.push_back(Ref{line, module}, ctx.symbols.ref_pool);
   retype(v->type, d);
 }
 
@@ -108,12 +108,12 @@ void note_global_ahead(RunContext& ctx, VarTree& globals, std::string_view name,
   if (v == nullptr) {
     v = globals.insert(name, h);
     v->type = static_cast<int32_t>(globals.size() - 1);
-    v->refs.push_back(Ref{line, module});
+    v->refs.push_back(Ref{line, module}, ctx.symbols.ref_pool);
     note = AheadNote{AheadUse::global_new, static_cast<uint32_t>(v->type)};
   } else if (repeats(v->refs, line, module)) {
     note = AheadNote{AheadUse::global_repeat, static_cast<uint32_t>(v->type)};
   } else {
-    v->refs.push_back(Ref{line, module});
+    v->refs.push_back(Ref{line, module}, ctx.symbols.ref_pool);
     note = AheadNote{AheadUse::global_update, static_cast<uint32_t>(v->type)};
   }
 }
@@ -170,7 +170,7 @@ void record_global_use(RunContext& ctx, std::string_view name, int line, AheadUs
 void record_callee(RunContext& ctx, std::string_view name, int line) {
   const int module = ctx.modules.cur_module;
   func_node* callee = find_function(ctx, name, true);
-  if (!repeats(callee->users, line, module)) callee->users.push_back(Ref{line, module});
+  if (!repeats(callee->users, line, module)) callee->users.push_back(Ref{line, module}, ctx.symbols.ref_pool);
   if (callee->origin == -1) callee->origin = 0;
 }
 

@@ -8,80 +8,12 @@
 #include <vector>
 
 #include "symbols/name_index.h"
+#include "symbols/ref_list.h"
 
 namespace vorn {
 
 struct RunContext;
 struct DeclState;
-
-// One occurrence of a name: a line in a module.
-struct Ref {
-  int32_t line;
-  int32_t module;
-};
-
-// References, oldest first. Most names are met once or twice: a list of one
-// keeps its reference in place of the pointer and takes no heap block.
-class RefList {
- public:
-  RefList() = default;
-  RefList(const RefList&) = delete;
-  RefList& operator=(const RefList&) = delete;
-  RefList(RefList&& o) noexcept : u_(o.u_), size_(o.size_), cap_(o.cap_) { o.size_ = o.cap_ = 0; }
-  RefList& operator=(RefList&& o) noexcept {
-    if (this != &o) {
-      release();
-      u_ = o.u_;
-      size_ = o.size_;
-      cap_ = o.cap_;
-      o.size_ = o.cap_ = 0;
-    }
-    return *this;
-  }
-  ~RefList() { release(); }
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const Ref* begin() const { return cap_ == 0 ? &u_.one : u_.many; }
-  const Ref* end() const { return begin() + size_; }
-  const Ref& front() const { return *begin(); }
-  const Ref& back() const { return begin()[size_ - 1]; }
-  const Ref& operator[](std::size_t i) const { return begin()[i]; }
-
-  void push_back(Ref r) {
-    if (size_ == 0 && cap_ == 0) {
-      u_.one = r;
-      size_ = 1;
-      return;
-    }
-    if (size_ == cap_ || cap_ == 0) grow();
-    u_.many[size_++] = r;
-  }
-  // Keeps the heap block, if any, for the next references.
-  void clear() { size_ = 0; }
-
- private:
-  void grow() {
-    uint32_t cap = cap_ == 0 ? 4 : cap_ + cap_ / 2;
-    Ref* block = new Ref[cap];
-    const Ref* old = begin();
-    for (uint32_t i = 0; i < size_; ++i) block[i] = old[i];
-    if (cap_ != 0) delete[] u_.many;
-    u_.many = block;
-    cap_ = cap;
-  }
-  void release() {
-    if (cap_ != 0) delete[] u_.many;
-    cap_ = 0;
-  }
-
-  union {
-    Ref one;
-    Ref* many;
-  } u_{};
-  uint32_t size_ = 0;
-  uint32_t cap_ = 0;  // 0: the list is held in place
-};
 
 // A variable, constant, parameter or other non-function name.
 struct var_node {
@@ -158,6 +90,7 @@ struct AheadNote {
 };
 
 struct SymbolStore {
+  RefPool ref_pool;  // the blocks of every reference list below
   FuncTree func_tree;
   VarTree global_tree;
   VarTree param_tree;

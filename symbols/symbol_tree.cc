@@ -28,7 +28,7 @@ var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, ui
   var_node* v = &tree == &ctx.symbols.global_tree ? tree.insert_named(ctx.symbols.lasting_text(name), name, h)
                                                    : tree.insert(name, h);
   v->type = type_when_made(d, ctx.symbols.global_use == 1);
-  v->refs.push_back(Ref{line, ctx.modules.cur_module});
+  v->refs.push_back(Ref{line, ctx.modules.cur_module}, ctx.symbols.ref_pool);
   return v;
 }
 
