@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "driver/module_table.h"
 #include "driver/run_context.h"
 #include "platform/text_file.h"
@@ -15,7 +17,9 @@ namespace {
 constexpr off_t kAheadFileLimit = off_t{4} << 20;
 // A worker's cached word answers are dropped beyond this many names.
 constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
-constexpr std::size_t kJobsPerWorker = 8;
+constexpr std::size_t kJobsPerWorker = 6;
+// Jobs are added this many at a time, or half the window if that is less.
+constexpr std::size_t kBatch = 8;
 // A spare job keeps buffers up to this size.
 constexpr std::size_t kSpareBuffer = std::size_t{1} << 15;
 
@@ -70,7 +74,7 @@ void scan_job(RunContext& ctx, AheadJob& job) {
 bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
 
 ScanAhead::ScanAhead(const RunContext& ctx, int workers)
-    : window_(kJobsPerWorker * static_cast<std::size_t>(workers)) {
+    : window_(kJobsPerWorker * static_cast<std::size_t>(workers)), batch_(std::min(kBatch, window_ / 2)) {
   for (int i = 0; i < workers; ++i) {
     auto w = std::make_unique<RunContext>(-1);
     w->options = ctx.options;
@@ -100,12 +104,14 @@ void ScanAhead::note_modules(const ModuleTable& modules) {
 
 void ScanAhead::push(const SourceItem& item) {
   std::unique_ptr<AheadJob> job;
-  if (spare_.empty()) {
-    job = std::make_unique<AheadJob>();
-  } else {
-    job = std::move(spare_.back());
-    spare_.pop_back();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_.empty()) {
+      job = std::move(spare_.back());
+      spare_.pop_back();
+    }
   }
+  if (!job) job = std::make_unique<AheadJob>();
   job->item = item;
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.push_back(std::move(job));
@@ -134,32 +140,36 @@ AheadJob& ScanAhead::front() {
 }
 
 void ScanAhead::pop() {
-  std::unique_ptr<AheadJob> job;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job = std::move(jobs_.front());
-    jobs_.pop_front();
-    --next_claim_;
-  }
-  reset_job(*job);
-  spare_.push_back(std::move(job));
+  std::lock_guard<std::mutex> lock(mutex_);
+  used_.push_back(std::move(jobs_.front()));
+  jobs_.pop_front();
+  --next_claim_;
 }
 
 void ScanAhead::work(RunContext& ctx) {
   bool broken = false;
+  std::vector<std::unique_ptr<AheadJob>> emptied;
   for (;;) {
     AheadJob* job = nullptr;
+    std::vector<std::unique_ptr<AheadJob>> used;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      for (auto& e : emptied) spare_.push_back(std::move(e));
+      emptied.clear();
       ++idle_;
       work_ready_.wait(lock, [&] { return stopping_ || next_claim_ < jobs_.size(); });
       --idle_;
       if (stopping_) return;
       job = jobs_[next_claim_++].get();
+      used.swap(used_);
       const bool more = idle_ > 0 && next_claim_ < jobs_.size();
       lock.unlock();
       if (more) work_ready_.notify_one();
     }
+    // The memory of a file the run is through with goes back to the
+    // allocator here, not on the run's thread.
+    for (auto& u : used) reset_job(*u);
+    emptied.swap(used);
     // Whatever fails here (memory, mostly) is left to the run, which reads
     // and scans the file itself and reports what goes wrong as it would.
     if (!broken) {

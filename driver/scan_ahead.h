@@ -41,7 +41,7 @@ class ScanAhead {
   bool full() const { return jobs_.size() >= window_; }
   // Whether the window has room for a batch: jobs are added in batches, so
   // that idle workers are woken once per batch and not once per job.
-  bool wants_batch() const { return jobs_.size() <= window_ / 2; }
+  bool wants_batch() const { return jobs_.size() + batch_ <= window_; }
   bool empty() const { return jobs_.empty(); }
   void push(const SourceItem& item);
   // Wakes the workers for the jobs pushed.
@@ -56,13 +56,17 @@ class ScanAhead {
   void work(RunContext& ctx);
 
   std::size_t window_;
+  std::size_t batch_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
   std::deque<std::unique_ptr<AheadJob>> jobs_;  // oldest first
   // Jobs done with, kept for their buffers: a job made anew for every file
   // would be allocated on the run's thread, filled on a worker's and freed
-  // on the run's again, and the threads would meet in the allocator.
+  // on the run's again, and the threads would meet in the allocator. A job
+  // the run is through with is emptied by the next worker to take a job
+  // (used_), and waits in spare_ for the next file.
+  std::vector<std::unique_ptr<AheadJob>> used_;
   std::vector<std::unique_ptr<AheadJob>> spare_;
   std::size_t next_claim_ = 0;                  // index in jobs_ of the first job no worker took
   bool stopping_ = false;
