@@ -1,6 +1,7 @@
 // Everything one run of the program owns.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,11 @@ struct RunContext {
   // Set on the contexts that scan files ahead: what the scan would do to the
   // symbol store, the work file and the report goes there instead.
   ScanRecord* recorder = nullptr;
-  // On those contexts: the headers the run has read, so far as known.
-  const HeaderHints* header_hints = nullptr;
+  // On those contexts: the headers the run has read, so far as known, and
+  // those other files scan ahead; the place of the file being scanned in
+  // the run's order.
+  HeaderHints* header_hints = nullptr;
+  uint64_t ahead_order = 0;
   // Threads the run may use (scanning ahead, formatting sections); 0 lets
   // the program choose when the run starts.
   int threads = 0;

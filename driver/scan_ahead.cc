@@ -57,6 +57,7 @@ void scan_job(RunContext& ctx, AheadJob& job) {
   r.clear();
   // Headers are searched from the specification's directory first.
   ctx.search_paths[0] = job.item.dir;
+  ctx.ahead_order = job.order;
   // Most files begin in the state the one before them left, and that is
   // mostly the state nothing has touched.
   ctx.scan.decl = r.start;
@@ -113,6 +114,7 @@ void ScanAhead::push(const SourceItem& item) {
   }
   if (!job) job = std::make_unique<AheadJob>();
   job->item = item;
+  job->order = pushed_++;
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.push_back(std::move(job));
 }

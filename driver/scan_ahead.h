@@ -22,6 +22,7 @@ struct ModuleTable;
 
 struct AheadJob {
   SourceItem item;
+  uint64_t order = 0;    // its place among the files pushed
   bool read = false;     // the worker tried to read the file
   bool opened = false;   // and it opened: text holds it
   bool scanned = false;  // record holds its scan
@@ -74,6 +75,7 @@ class ScanAhead {
   std::size_t idle_ = 0;  // workers waiting for a job
   HeaderHints headers_;
   std::size_t modules_noted_ = 0;
+  uint64_t pushed_ = 0;
   std::vector<std::unique_ptr<RunContext>> contexts_;
   std::vector<std::thread> threads_;
 };

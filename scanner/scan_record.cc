@@ -62,7 +62,7 @@ constexpr std::size_t kAheadHeaderLimit = std::size_t{4} << 20;
 void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
   if (ctx.header_hints == nullptr || ctx.scan.include_depth >= kAheadHeaderDepth) return;
   IncludeTarget target;
-  if (!include_target(ctx, at.rest, target) || ctx.header_hints->read_already(target.base)) return;
+  if (!include_target(ctx, at.rest, target) || !ctx.header_hints->take(target.base, ctx.ahead_order)) return;
   auto header = std::make_unique<HeaderAhead>();
   header->opened = read_header(ctx, target.name, header->text);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
@@ -92,10 +92,16 @@ void ScanRecord::add_include(RunContext& ctx, std::string_view rest, const FileS
   scan_header_ahead(ctx, includes.back());
 }
 
-bool HeaderHints::read_already(std::string_view base) const {
+bool HeaderHints::take(std::string_view base, uint64_t order) {
   std::string key(base);
   std::lock_guard<std::mutex> lock(mutex_);
-  return names_.count(key) != 0;
+  if (names_.count(key) != 0) return false;
+  auto [at, added] = taken_.try_emplace(std::move(key), order);
+  if (added) return true;
+  // A later file took it first: its scan of the header will go unused.
+  if (order >= at->second) return false;
+  at->second = order;
+  return true;
 }
 
 void HeaderHints::note(const std::string& base) {

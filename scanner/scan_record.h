@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <string_view>
 #include <vector>
@@ -96,15 +97,21 @@ struct ScanRecord {
 void prepare_bodies(RunContext& ctx, ScanRecord& record);
 
 // The names the run has put in its module table, as far as the scans ahead
-// have been told: a header among them is not followed again.
+// have been told: a header among them is not followed again. And the
+// headers the scans ahead took on: of the files in flight that include one
+// header, only the first in the run's order has use for a scan of it ahead,
+// since the run reads the header while applying that file.
 class HeaderHints {
  public:
-  bool read_already(std::string_view base) const;
+  // Whether the file at place order in the run's order is to read and scan
+  // the header ahead; if so, later files leave it alone.
+  bool take(std::string_view base, uint64_t order);
   void note(const std::string& base);
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::unordered_set<std::string> names_;
+  std::unordered_map<std::string, uint64_t> taken_;  // the earliest file to take each
 };
 
 // Applies a record to the run, as the scan itself would have; the file's

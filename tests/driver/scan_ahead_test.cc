@@ -13,6 +13,7 @@
 
 #include "driver/run.h"
 #include "driver/run_context.h"
+#include "scanner/scan_record.h"
 #include "tests/support/run_vorn.h"
 
 namespace {
@@ -181,6 +182,20 @@ TEST(ScanAhead, ThreadCountFromTheEnvironment) {
   EXPECT_NE(a.err.find("Can't find: nothing*.c"), std::string::npos);
   EXPECT_TRUE(mask_date(b.out) == mask_date(a.out));
   EXPECT_NE(a.out.find("  Header: h_1.h\n"), std::string::npos);
+}
+
+// Of the files in flight that include one header, only the first in the
+// run's order scans it ahead; none does once the run has read it.
+TEST(ScanAhead, HeaderScannedAheadByTheEarliestFileOnly) {
+  vorn::HeaderHints hints;
+  EXPECT_TRUE(hints.take("a.h", 5));
+  EXPECT_FALSE(hints.take("a.h", 5));  // again from the same file
+  EXPECT_FALSE(hints.take("a.h", 9));
+  EXPECT_TRUE(hints.take("a.h", 2));   // an earlier file took longer to get there
+  EXPECT_FALSE(hints.take("a.h", 3));
+  EXPECT_TRUE(hints.take("b.h", 9));
+  hints.note("c.h");
+  EXPECT_FALSE(hints.take("c.h", 0));
 }
 
 }  // namespace
