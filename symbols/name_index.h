@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vorn {
@@ -217,32 +219,33 @@ class NamedTree {
 
   // Records in ascending unsigned byte order of their names. The order is
   // kept until the next insertion: the reports walk the same trees again.
-  const std::vector<Node*>& in_order() const {
-    if (sorted_.size() != count_ || !sorted_valid_) {
-      // Sorted by the first eight bytes first, held beside each record, so
-      // that most comparisons touch neither record nor text. Keys that
-      // differ order their names as the whole texts do (a shorter text is
-      // padded with zeros, and is then a prefix of the other or decided
-      // before its end); equal keys compare the texts.
-      struct Keyed {
-        uint64_t key;
-        Node* node;
-      };
-      std::vector<Keyed> keyed;
-      keyed.reserve(count_);
-      for (std::size_t i = 0; i < count_; ++i) {
-        Node* n = const_cast<Node*>(&at(i));
-        keyed.push_back(Keyed{order_key(n->name), n});
-      }
-      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return a.node->name < b.node->name;
+  // A big tree is sorted in parts on up to `threads` threads, then merged;
+  // names are unique, so the order is the same however it was reached.
+  const std::vector<Node*>& in_order(int threads = 1) const {
+    if (sorted_.size() == count_ && sorted_valid_) return sorted_;
+    std::vector<Keyed> keyed(count_);
+    std::size_t parts = threads < 1 ? 1 : static_cast<std::size_t>(threads);
+    while (parts > 1 && count_ / parts < kPartMin) --parts;
+    std::vector<std::size_t> bounds;
+    for (std::size_t p = 0; p <= parts; ++p) bounds.push_back(count_ * p / parts);
+    run_parts(parts, [&](std::size_t p) { sort_part(keyed, bounds[p], bounds[p + 1]); });
+    // Neighbouring runs merged pairwise, the pairs of a round side by side.
+    std::vector<Keyed> other(parts > 1 ? count_ : 0);
+    for (std::size_t width = 1; width < parts; width *= 2) {
+      const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+      run_parts(pairs, [&](std::size_t q) {
+        const std::size_t lo = bounds[2 * width * q];
+        const std::size_t mid = bounds[std::min(parts, 2 * width * q + width)];
+        const std::size_t hi = bounds[std::min(parts, 2 * width * q + 2 * width)];
+        std::merge(keyed.begin() + lo, keyed.begin() + mid, keyed.begin() + mid, keyed.begin() + hi,
+                   other.begin() + lo, key_less);
       });
-      sorted_.clear();
-      sorted_.reserve(count_);
-      for (const Keyed& k : keyed) sorted_.push_back(k.node);
-      sorted_valid_ = true;
+      keyed.swap(other);
     }
+    sorted_.clear();
+    sorted_.reserve(count_);
+    for (const Keyed& k : keyed) sorted_.push_back(k.node);
+    sorted_valid_ = true;
     return sorted_;
   }
 
@@ -273,6 +276,49 @@ class NamedTree {
   };
 
   static uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
+
+  // Sorting goes by the first eight bytes first, held beside each record,
+  // so that most comparisons touch neither record nor text. Keys that
+  // differ order their names as the whole texts do (a shorter text is
+  // padded with zeros, and is then a prefix of the other or decided before
+  // its end); equal keys compare the texts.
+  struct Keyed {
+    uint64_t key;
+    Node* node;
+  };
+  static bool key_less(const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.node->name < b.node->name;
+  }
+  // Below this many records a part is not worth a thread.
+  static constexpr std::size_t kPartMin = std::size_t{1} << 14;
+
+  void sort_part(std::vector<Keyed>& keyed, std::size_t lo, std::size_t hi) const {
+    for (std::size_t i = lo; i < hi; ++i) {
+      Node* n = const_cast<Node*>(&at(i));
+      keyed[i] = Keyed{order_key(n->name), n};
+    }
+    std::sort(keyed.begin() + lo, keyed.begin() + hi, key_less);
+  }
+
+  // job(0) .. job(n - 1), all but the first on threads of their own; what
+  // finds no thread is done here.
+  template <class Job>
+  static void run_parts(std::size_t n, const Job& job) {
+    std::vector<std::thread> threads;
+    std::size_t inline_from = n;
+    for (std::size_t i = 1; i < n; ++i) {
+      try {
+        threads.emplace_back(job, i);
+      } catch (const std::system_error&) {
+        inline_from = i;
+        break;
+      }
+    }
+    job(0);
+    for (std::size_t i = inline_from; i < n; ++i) job(i);
+    for (std::thread& t : threads) t.join();
+  }
 
   // The first eight bytes of a text, big-endian, zero-padded.
   static uint64_t order_key(const Name& name) {
