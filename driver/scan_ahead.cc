@@ -37,7 +37,9 @@ void reset_job(AheadJob& job) {
   trim(job.text);
   ScanRecord& r = job.record;
   trim(r.events);
+  trim(r.name_list);
   trim(r.names);
+  trim(r.name_slots);
   r.includes.clear();
   trim(r.prepared.text);
   trim(r.prepared.holes);

@@ -1,5 +1,7 @@
 #include "scanner/scan_record.h"
 
+#include <algorithm>
+
 #include "driver/run_context.h"
 #include "scanner/identifier.h"
 #include "scanner/include_follow.h"
@@ -9,19 +11,41 @@ namespace vorn {
 
 void ScanRecord::clear() {
   events.clear();
+  name_list.clear();
   names.clear();
+  std::fill(name_slots.begin(), name_slots.end(), 0u);
   includes.clear();
   prepared.clear();
   start = DeclState{};
   end = DeclState{};
 }
 
+uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
+  if ((name_list.size() + 1) * 2 > name_slots.size()) {
+    name_slots.assign(name_slots.empty() ? 64 : name_slots.size() * 2, 0u);
+    const std::size_t mask = name_slots.size() - 1;
+    for (std::size_t n = 0; n < name_list.size(); ++n) {
+      std::size_t i = static_cast<std::size_t>(name_list[n].hash) & mask;
+      while (name_slots[i] != 0) i = (i + 1) & mask;
+      name_slots[i] = static_cast<uint32_t>(n + 1);
+    }
+  }
+  const std::size_t mask = name_slots.size() - 1;
+  std::size_t i = static_cast<std::size_t>(hash) & mask;
+  for (; name_slots[i] != 0; i = (i + 1) & mask) {
+    const NameEntry& n = name_list[name_slots[i] - 1];
+    if (n.hash == hash && same_text(std::string_view(names.data() + n.at, n.len), name)) return name_slots[i] - 1;
+  }
+  name_list.push_back(NameEntry{static_cast<uint32_t>(names.size()), static_cast<uint32_t>(name.size()), hash});
+  names.append(name);
+  name_slots[i] = static_cast<uint32_t>(name_list.size());
+  return name_slots[i] - 1;
+}
+
 void ScanRecord::add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
                             const DeclState& d) {
   Event e{};
-  e.name_at = names.size();
-  e.hash = hash;
-  e.name_len = static_cast<uint32_t>(name.size());
+  e.name = intern(name, hash);
   e.line = line;
   e.depth = depth;
   e.cur_type = d.cur_type;
@@ -32,7 +56,6 @@ void ScanRecord::add_symbol(Op op, SymbolKind kind, std::string_view name, uint6
   e.scope_op = static_cast<uint8_t>(d.scope_op);
   e.op = op;
   e.kind = kind;
-  names.append(name);
   events.push_back(e);
 }
 
@@ -44,10 +67,8 @@ void ScanRecord::add_close() {
 
 void ScanRecord::add_window_proc(std::string_view name) {
   Event e{};
-  e.name_at = names.size();
-  e.name_len = static_cast<uint32_t>(name.size());
+  e.name = intern(name, hash_name(name));
   e.op = kWindowProc;
-  names.append(name);
   events.push_back(e);
 }
 
@@ -159,11 +180,11 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
           drop_body(i);
           break;
         }
-        std::string_view name(record.names.data() + e.name_at, e.name_len);
+        std::string_view name = record.name_of(e);
         set_event_state(d, e);
         s.cur_func = &body;
         s.hinted_name = name;
-        s.hinted_hash = e.hash;
+        s.hinted_hash = record.hash_of(e);
         s.hints = &spare_hints;
         spare_hints = NameHints{};
         note = AheadNote{};
@@ -207,19 +228,28 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
   DeclState& d = ctx.scan.decl;
   SymbolStore& store = ctx.symbols;
   std::size_t next_include = 0;
-  NameHints spare_hints;
+  // Where each name of the record sits in the big trees, kept for its later
+  // events; a header's record applied from inside this one stacks its own
+  // above these.
+  std::vector<NameHints>& hints = store.record_hints;
+  const std::size_t base = hints.size();
+  hints.resize(base + record.name_list.size());
+  struct Unstack {
+    std::vector<NameHints>& hints;
+    std::size_t base;
+    ~Unstack() { hints.resize(base); }
+  } unstack{hints, base};
   for (const ScanRecord::Event& e : record.events) {
-    std::string_view name(record.names.data() + e.name_at, e.name_len);
     switch (e.op) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
         if (e.ahead == ScanRecord::kLocalUse) break;
+        const std::string_view name = record.name_of(e);
         set_event_state(d, e);
         store.hinted_name = name;
-        store.hinted_hash = e.hash;
-        store.hints = &spare_hints;
+        store.hinted_hash = record.hash_of(e);
+        store.hints = &hints[base + e.name];
         store.hinted_text = Name();
-        spare_hints = NameHints{};
         switch (e.ahead) {
           case ScanRecord::kGlobalUse:
             record_global_use(ctx, name, e.line, e.use, store.ahead_types[e.slot]);
@@ -248,7 +278,7 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
           close_function(ctx);
         break;
       case ScanRecord::kWindowProc:
-        add_window_proc(ctx, name);
+        add_window_proc(ctx, record.name_of(e));
         break;
       case ScanRecord::kInclude: {
         const ScanRecord::IncludePoint& at = record.includes[next_include++];

@@ -49,9 +49,7 @@ struct ScanRecord {
     kBodyEnd,        // the close: slot is the record
   };
   struct Event {
-    uint64_t name_at;  // the name in names (kSymbol, kGlobal, kWindowProc)
-    uint64_t hash;
-    uint32_t name_len;
+    uint32_t name;  // index in name_list (kSymbol, kGlobal, kWindowProc)
     int32_t line;
     int32_t depth;
     // The declaration state as the symbol store reads it.
@@ -74,14 +72,29 @@ struct ScanRecord {
     std::unique_ptr<HeaderAhead> header;  // the header it names, read ahead
   };
 
+  // Each name of the record once, in the order first met: the run keeps
+  // where it found each one in its trees for the name's later events.
+  struct NameEntry {
+    uint32_t at;  // in names
+    uint32_t len;
+    uint64_t hash;
+  };
+
   std::vector<Event> events;
+  std::vector<NameEntry> name_list;
   std::string names;
+  std::vector<uint32_t> name_slots;  // hashed: index in name_list plus one, 0 empty
   std::vector<IncludePoint> includes;
   PreparedRecords prepared;  // the bodies made ahead, in order
   DeclState start;  // the state the scan assumed at the top of the file
   DeclState end;    // the state it left at the end
 
   void clear();
+  std::string_view name_of(const Event& e) const {
+    const NameEntry& n = name_list[e.name];
+    return std::string_view(names.data() + n.at, n.len);
+  }
+  uint64_t hash_of(const Event& e) const { return name_list[e.name].hash; }
   void add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
                   const DeclState& d);
   void add_close();
@@ -89,6 +102,9 @@ struct ScanRecord {
   // Also reads and scans ahead the header the line names, unless the run
   // has read one of that name already.
   void add_include(RunContext& ctx, std::string_view rest, const FileScan& fs);
+
+ private:
+  uint32_t intern(std::string_view name, uint64_t hash);
 };
 
 // Makes ahead, on a worker, the detail records of the whole function bodies

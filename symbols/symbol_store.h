@@ -110,6 +110,9 @@ struct SymbolStore {
   // On the run: the types of the globals of the body prepared ahead that
   // is being applied, in the order the worker met them.
   std::vector<int32_t> ahead_types;
+  // On the run: where the names of the records being applied sit in the
+  // big trees, the record of a header above that of the file including it.
+  std::vector<NameHints> record_hints;
 
   bool is_hinted(std::string_view name) const {
     return hints != nullptr && name.data() == hinted_name.data() && name.size() == hinted_name.size();
