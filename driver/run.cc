@@ -104,7 +104,9 @@ void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts
     ahead.note_modules(ctx.modules);
     AheadJob& job = ahead.front();
     if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+    const int replayed = ctx.ahead_counts.replayed;
     take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+    if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
     ahead.pop();
   }
 }

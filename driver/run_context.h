@@ -42,6 +42,7 @@ struct RunContext {
   // the run's order.
   HeaderHints* header_hints = nullptr;
   uint64_t ahead_order = 0;
+  uint32_t ahead_pass = 0;  // the file's scans before this one
   // Threads the run may use (scanning ahead, formatting sections); 0 lets
   // the program choose when the run starts.
   int threads = 0;
@@ -54,6 +55,7 @@ struct RunContext {
     int resumed = 0;
     int headers = 0;  // headers whose scan ahead was applied
     int bodies = 0;   // function bodies applied from records made ahead
+    int redone = 0;   // records applied that a worker made again from the state the file before left
   } ahead_counts;
 
   // out_fd < 0 collects standard output in out.text() (for tests).

@@ -46,6 +46,26 @@ void reset_job(AheadJob& job) {
   trim(r.prepared.records);
   r.start = DeclState{};
   r.end = DeclState{};
+  job.passes = 0;
+}
+
+// The scan of a file read, from the state start.
+void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
+  ScanRecord& r = job.record;
+  r.clear();
+  // Headers are searched from the specification's directory first.
+  ctx.search_paths[0] = job.item.dir;
+  ctx.ahead_order = job.order;
+  ctx.ahead_pass = job.passes++;
+  r.start = start;
+  ctx.scan.decl = start;
+  ctx.recorder = &r;
+  scan_file(ctx, std::string_view(job.text.data(), job.text.size()));
+  ctx.recorder = nullptr;
+  r.end = ctx.scan.decl;
+  prepare_bodies(ctx, r);
+  job.scanned = true;
+  if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear();
 }
 
 void scan_job(RunContext& ctx, AheadJob& job) {
@@ -55,21 +75,15 @@ void scan_job(RunContext& ctx, AheadJob& job) {
   job.read = true;
   job.opened = read_text_file(job.item.path, job.text);
   if (!job.opened) return;
-  ScanRecord& r = job.record;
-  r.clear();
-  // Headers are searched from the specification's directory first.
-  ctx.search_paths[0] = job.item.dir;
-  ctx.ahead_order = job.order;
   // Most files begin in the state the one before them left, and that is
   // mostly the state nothing has touched.
-  ctx.scan.decl = r.start;
-  ctx.recorder = &r;
-  scan_file(ctx, std::string_view(job.text.data(), job.text.size()));
-  ctx.recorder = nullptr;
-  r.end = ctx.scan.decl;
-  prepare_bodies(ctx, r);
-  job.scanned = true;
-  if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear();
+  scan_text(ctx, job, DeclState{});
+}
+
+// Whether a file scanned ahead (second) began in another state than the
+// scan of the file before it (first) left.
+bool starts_apart(const AheadJob& first, const AheadJob& second) {
+  return first.scanned && second.scanned && !(first.record.end == second.record.start);
 }
 
 }  // namespace
@@ -176,25 +190,50 @@ void ScanAhead::work(RunContext& ctx) {
     emptied.swap(used);
     // Whatever fails here (memory, mostly) is left to the run, which reads
     // and scans the file itself and reports what goes wrong as it would.
-    if (!broken) {
-      try {
-        scan_job(ctx, *job);
-      } catch (...) {
-        broken = true;
-        ctx.recorder = nullptr;
-        job->read = job->opened = job->scanned = false;
-        job->text = std::vector<char>();
-        job->record = ScanRecord();
+    DeclState start;
+    for (bool again = false;; again = true) {
+      if (!broken) {
+        try {
+          if (again)
+            scan_text(ctx, *job, start);
+          else
+            scan_job(ctx, *job);
+        } catch (...) {
+          broken = true;
+          ctx.recorder = nullptr;
+          job->read = job->opened = job->scanned = false;
+          job->text = std::vector<char>();
+          job->record = ScanRecord();
+        }
       }
+      // A file that began in another state than the one before it left is
+      // scanned again from that state, here, while the run has not reached
+      // it, sparing the run a scan of its own: this job, if the one before
+      // is through, or else the one after, if that is through.
+      AheadJob* redo = nullptr;
+      bool wake = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::size_t at = static_cast<std::size_t>(job->order - jobs_.front()->order);
+        if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
+          redo = job;
+          start = jobs_[at - 1]->record.end;
+        } else {
+          job->done = true;
+          // The run waits for the oldest job only.
+          wake = waiting_ && at == 0;
+          // The run cannot have taken the next job: this one was not done.
+          if (at + 1 < jobs_.size() && jobs_[at + 1]->done && starts_apart(*job, *jobs_[at + 1])) {
+            redo = jobs_[at + 1].get();
+            redo->done = false;
+            start = job->record.end;
+          }
+        }
+      }
+      if (wake) job_done_.notify_one();
+      if (redo == nullptr) break;
+      job = redo;
     }
-    bool wake;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job->done = true;
-      // The run waits for the oldest job only.
-      wake = waiting_ && job == jobs_.front().get();
-    }
-    if (wake) job_done_.notify_one();
   }
 }
 

@@ -23,6 +23,7 @@ struct ModuleTable;
 struct AheadJob {
   SourceItem item;
   uint64_t order = 0;    // its place among the files pushed
+  uint32_t passes = 0;   // scans of it made
   bool read = false;     // the worker tried to read the file
   bool opened = false;   // and it opened: text holds it
   bool scanned = false;  // record holds its scan

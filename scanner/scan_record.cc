@@ -83,7 +83,7 @@ constexpr std::size_t kAheadHeaderLimit = std::size_t{4} << 20;
 void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
   if (ctx.header_hints == nullptr || ctx.scan.include_depth >= kAheadHeaderDepth) return;
   IncludeTarget target;
-  if (!include_target(ctx, at.rest, target) || !ctx.header_hints->take(target.base, ctx.ahead_order)) return;
+  if (!include_target(ctx, at.rest, target) || !ctx.header_hints->take(target.base, ctx.ahead_order, ctx.ahead_pass)) return;
   auto header = std::make_unique<HeaderAhead>();
   header->opened = read_header(ctx, target.name, header->text);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
@@ -113,15 +113,17 @@ void ScanRecord::add_include(RunContext& ctx, std::string_view rest, const FileS
   scan_header_ahead(ctx, includes.back());
 }
 
-bool HeaderHints::take(std::string_view base, uint64_t order) {
+bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
   std::string key(base);
   std::lock_guard<std::mutex> lock(mutex_);
   if (names_.count(key) != 0) return false;
-  auto [at, added] = taken_.try_emplace(std::move(key), order);
+  auto [at, added] = taken_.try_emplace(std::move(key), Taker{order, pass});
   if (added) return true;
-  // A later file took it first: its scan of the header will go unused.
-  if (order >= at->second) return false;
-  at->second = order;
+  Taker& t = at->second;
+  // A later file took it first, or this one in a scan now dropped: that
+  // scan of the header will go unused.
+  if (order > t.order || (order == t.order && pass <= t.pass)) return false;
+  t = Taker{order, pass};
   return true;
 }
 

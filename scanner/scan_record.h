@@ -119,15 +119,20 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record);
 // since the run reads the header while applying that file.
 class HeaderHints {
  public:
-  // Whether the file at place order in the run's order is to read and scan
-  // the header ahead; if so, later files leave it alone.
-  bool take(std::string_view base, uint64_t order);
+  // Whether the file at place order in the run's order, scanned for the
+  // pass-th time, is to read and scan the header ahead; if so, later files
+  // and earlier passes leave it alone.
+  bool take(std::string_view base, uint64_t order, uint32_t pass = 0);
   void note(const std::string& base);
 
  private:
   std::mutex mutex_;
   std::unordered_set<std::string> names_;
-  std::unordered_map<std::string, uint64_t> taken_;  // the earliest file to take each
+  struct Taker {
+    uint64_t order;
+    uint32_t pass;
+  };
+  std::unordered_map<std::string, Taker> taken_;  // the earliest file to take each
 };
 
 // Applies a record to the run, as the scan itself would have; the file's

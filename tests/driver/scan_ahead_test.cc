@@ -1,9 +1,9 @@
 // Files scanned ahead and sections formatted on worker threads must give the
 // report a single thread gives, byte for byte: the same run with one thread
 // and with several, through every way a record can be taken (applied, the
-// file scanned again for another first state, the rest scanned again after a
-// header that changed the state, a header scanned ahead) and the cases that
-// bypass the workers.
+// file scanned again for another first state by the run or by a worker, the
+// rest scanned again after a header that changed the state, a header scanned
+// ahead) and the cases that bypass the workers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -115,6 +115,9 @@ std::vector<std::string> write_fixture(const TempDir& dir) {
   }
   std::string big;
   while (big.size() < (std::size_t{5} << 20)) big += "int big_" + std::to_string(big.size()) + "(void)\n{\n  helper();\n}\n";
+  // Left to the run, and leaving a state the file after it does not assume:
+  // only the run can scan that one again.
+  big += "int big_tail";
   spit(dir / "c_big.c", big);
   spit(dir / "d_last.c", "int last_global;\nint main(void)\n{\n  last_global = f_0_1();\n}\n");
   return {"a_types.c", "b*.c", "nothing*.c", "c_big.c", "h_1.h", "d_last.c"};
@@ -160,6 +163,7 @@ TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
       // Every way of taking a record was taken.
       EXPECT_GT(many.counts.replayed, 10);
       EXPECT_GT(many.counts.rescanned, 0);
+      EXPECT_GT(many.counts.redone, 0);
       EXPECT_GT(many.counts.resumed, 0);
       EXPECT_GT(many.counts.headers, 0);
       EXPECT_GT(many.counts.bodies, 10);
