@@ -115,8 +115,9 @@ ScanAhead::~ScanAhead() {
 }
 
 void ScanAhead::note_modules(const ModuleTable& modules) {
-  for (; modules_noted_ < modules.module_table.size(); ++modules_noted_)
-    headers_.note(modules.module_table[modules_noted_]);
+  if (modules_noted_ == modules.module_table.size()) return;
+  headers_.note(modules.module_table, modules_noted_);
+  modules_noted_ = modules.module_table.size();
 }
 
 void ScanAhead::push(const SourceItem& item) {

@@ -114,11 +114,13 @@ void ScanRecord::add_include(RunContext& ctx, std::string_view rest, const FileS
 }
 
 bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
-  std::string key(base);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (names_.count(key) != 0) return false;
-  auto [at, added] = taken_.try_emplace(std::move(key), Taker{order, pass});
-  if (added) return true;
+  if (names_.find(base) != names_.end()) return false;
+  auto at = taken_.find(base);
+  if (at == taken_.end()) {
+    taken_.emplace(std::string(base), Taker{order, pass});
+    return true;
+  }
   Taker& t = at->second;
   // A later file took it first, or this one in a scan now dropped: that
   // scan of the header will go unused.
@@ -127,9 +129,9 @@ bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
   return true;
 }
 
-void HeaderHints::note(const std::string& base) {
+void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) {
   std::lock_guard<std::mutex> lock(mutex_);
-  names_.insert(base);
+  for (std::size_t i = from; i < table.size(); ++i) names_.insert(table[i]);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -123,16 +124,24 @@ class HeaderHints {
   // pass-th time, is to read and scan the header ahead; if so, later files
   // and earlier passes leave it alone.
   bool take(std::string_view base, uint64_t order, uint32_t pass = 0);
-  void note(const std::string& base);
+  // The names of table from index from on.
+  void note(const std::vector<std::string>& table, std::size_t from);
 
  private:
+  // Looked up by a view of the text, without a string made for it.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using Equal = std::equal_to<>;
+
   std::mutex mutex_;
-  std::unordered_set<std::string> names_;
+  std::unordered_set<std::string, Hash, Equal> names_;
   struct Taker {
     uint64_t order;
     uint32_t pass;
   };
-  std::unordered_map<std::string, Taker> taken_;  // the earliest file to take each
+  std::unordered_map<std::string, Taker, Hash, Equal> taken_;  // the earliest file to take each
 };
 
 // Applies a record to the run, as the scan itself would have; the file's

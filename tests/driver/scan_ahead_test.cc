@@ -189,7 +189,8 @@ TEST(ScanAhead, ThreadCountFromTheEnvironment) {
 }
 
 // Of the files in flight that include one header, only the first in the
-// run's order scans it ahead; none does once the run has read it.
+// run's order scans it ahead, in its latest scan; none does once the run has
+// read it.
 TEST(ScanAhead, HeaderScannedAheadByTheEarliestFileOnly) {
   vorn::HeaderHints hints;
   EXPECT_TRUE(hints.take("a.h", 5));
@@ -197,9 +198,13 @@ TEST(ScanAhead, HeaderScannedAheadByTheEarliestFileOnly) {
   EXPECT_FALSE(hints.take("a.h", 9));
   EXPECT_TRUE(hints.take("a.h", 2));   // an earlier file took longer to get there
   EXPECT_FALSE(hints.take("a.h", 3));
+  EXPECT_TRUE(hints.take("a.h", 2, 1));  // the file scanned again from another state
+  EXPECT_FALSE(hints.take("a.h", 2, 1));
+  EXPECT_FALSE(hints.take("a.h", 2, 0));
   EXPECT_TRUE(hints.take("b.h", 9));
-  hints.note("c.h");
+  hints.note({"x.h", "c.h"}, 1);
   EXPECT_FALSE(hints.take("c.h", 0));
+  EXPECT_TRUE(hints.take("x.h", 0));
 }
 
 }  // namespace
