@@ -95,7 +95,8 @@ void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts
   for (;;) {
     if (more && ahead.wants_batch()) {
       while (more && !ahead.full()) {
-        more = feed.next(item);
+        // Files named one by one are looked for by the workers.
+        more = feed.next(item, true);
         if (more) ahead.push(item);
       }
       ahead.release();
@@ -103,6 +104,7 @@ void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts
     if (ahead.empty()) return;
     ahead.note_modules(ctx.modules);
     AheadJob& job = ahead.front();
+    if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
     if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
     const int replayed = ctx.ahead_counts.replayed;
     take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);

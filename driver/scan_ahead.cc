@@ -69,6 +69,7 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
 }
 
 void scan_job(RunContext& ctx, AheadJob& job) {
+  if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
   if (!job.item.found) return;
   struct stat st;
   if (::stat(job.item.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kAheadFileLimit) return;

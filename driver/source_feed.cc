@@ -7,11 +7,22 @@ namespace vorn {
 SourceFeed::SourceFeed(const std::vector<std::string>& search_paths, char** first, char** last)
     : paths_(search_paths), next_pattern_(first), last_(last) {}
 
-bool SourceFeed::next(SourceItem& item) {
+bool SourceFeed::next(SourceItem& item, bool defer) {
   while (next_found_ >= found_.size()) {
     if (next_pattern_ == last_) return false;
     pattern_ = *next_pattern_++;
     PathParts parts = split_path(pattern_);
+    if (defer && parts.name.find_first_of("*?") == std::string::npos) {
+      item.pattern = pattern_;
+      item.resolved = false;
+      item.found = false;
+      item.dir = std::move(parts.dir);
+      item.name = std::move(parts.name);
+      item.path.clear();
+      found_.clear();
+      next_found_ = 0;
+      return true;
+    }
     paths_[0] = parts.dir;
     dir_ = parts.dir;
     found_.clear();
@@ -26,6 +37,7 @@ bool SourceFeed::next(SourceItem& item) {
     }
     if (found_.empty()) {
       item.pattern = pattern_;
+      item.resolved = true;
       item.found = false;
       item.dir = dir_;
       item.name.clear();
@@ -34,11 +46,28 @@ bool SourceFeed::next(SourceItem& item) {
     }
   }
   item.pattern = pattern_;
+  item.resolved = true;
   item.found = true;
   item.dir = dir_;
   item.name = found_[next_found_++];
   item.path = prefix_ + item.name;
   return true;
+}
+
+void SourceFeed::resolve(SourceItem& item, const std::vector<std::string>& search_paths) {
+  item.resolved = true;
+  // The first slot that has the file is the one it opens from, as with a
+  // search by wildcards.
+  for (std::size_t slot = 0; slot < search_paths.size(); ++slot) {
+    const std::string& prefix = slot == 0 ? item.dir : search_paths[slot];
+    if (!find_files(prefix + item.name).empty()) {
+      item.found = true;
+      item.path = prefix + item.name;
+      return;
+    }
+  }
+  item.found = false;
+  item.name.clear();
 }
 
 }  // namespace vorn

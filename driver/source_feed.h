@@ -10,6 +10,9 @@ namespace vorn {
 
 struct SourceItem {
   const char* pattern = nullptr;
+  // false: a specification without wildcards not searched yet; name holds
+  // the name it searches (resolve).
+  bool resolved = true;
   bool found = false;  // false: the specification found nothing
   std::string dir;     // the specification's directory, search slot 0
   std::string name;    // the name the search returned
@@ -21,7 +24,11 @@ class SourceFeed {
   // search_paths as the run has them; slot 0 is each specification's own.
   SourceFeed(const std::vector<std::string>& search_paths, char** first, char** last);
   // The next file, or a specification that found none; false after the last.
-  bool next(SourceItem& item);
+  // With defer, a specification without wildcards is left for resolve: it
+  // names one file at most, which another thread may look for.
+  bool next(SourceItem& item, bool defer = false);
+  // Searches a deferred item, search_paths as the run has them.
+  static void resolve(SourceItem& item, const std::vector<std::string>& search_paths);
 
  private:
   std::vector<std::string> paths_;

@@ -120,7 +120,7 @@ std::vector<std::string> write_fixture(const TempDir& dir) {
   big += "int big_tail";
   spit(dir / "c_big.c", big);
   spit(dir / "d_last.c", "int last_global;\nint main(void)\n{\n  last_global = f_0_1();\n}\n");
-  return {"a_types.c", "b*.c", "nothing*.c", "c_big.c", "h_1.h", "d_last.c"};
+  return {"a_types.c", "b*.c", "nothing*.c", "missing.c", "b000.c", "c_big.c", "h_1.h", "d_last.c"};
 }
 
 struct InProcess {
@@ -184,6 +184,7 @@ TEST(ScanAhead, ThreadCountFromTheEnvironment) {
   EXPECT_EQ(b.status, a.status);
   EXPECT_EQ(b.err, a.err);
   EXPECT_NE(a.err.find("Can't find: nothing*.c"), std::string::npos);
+  EXPECT_NE(a.err.find("Can't find: missing.c"), std::string::npos);
   EXPECT_TRUE(mask_date(b.out) == mask_date(a.out));
   EXPECT_NE(a.out.find("  Header: h_1.h\n"), std::string::npos);
 }
