@@ -226,6 +226,11 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
   }
   if (start != kNone) drop_body(events.size());
   d = saved;
+  // What a body prepared did with a name of its own is in its detail record:
+  // the run has nothing to do for such an event, and need not read it.
+  events.erase(std::remove_if(events.begin(), events.end(),
+                              [](const ScanRecord::Event& e) { return e.ahead == ScanRecord::kLocalUse; }),
+               events.end());
 }
 
 void replay_scan(RunContext& ctx, const ScanRecord& record) {
@@ -247,7 +252,6 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
     switch (e.op) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
-        if (e.ahead == ScanRecord::kLocalUse) break;
         const std::string_view name = record.name_of(e);
         set_event_state(d, e);
         store.hinted_name = name;

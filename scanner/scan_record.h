@@ -44,7 +44,7 @@ struct ScanRecord {
   enum Ahead : uint8_t {
     kPlain,          // applied as it stands
     kBodyStart,      // the definition opening a body prepared: slot is its record
-    kLocalUse,       // a name of the body's own: nothing left to do
+    kLocalUse,       // a name of the body's own: nothing left to do, the event is dropped
     kGlobalUse,      // a global, taken as use says; slot is the global's place
     kCallee,         // a call: the callee's entry only
     kBodyEnd,        // the close: slot is the record
