@@ -223,29 +223,35 @@ class NamedTree {
   // names are unique, so the order is the same however it was reached.
   const std::vector<Node*>& in_order(int threads = 1) const {
     if (sorted_.size() == count_ && sorted_valid_) return sorted_;
-    std::vector<Keyed> keyed(count_);
     std::size_t parts = threads < 1 ? 1 : static_cast<std::size_t>(threads);
     while (parts > 1 && count_ / parts < kPartMin) --parts;
-    std::vector<std::size_t> bounds;
-    for (std::size_t p = 0; p <= parts; ++p) bounds.push_back(count_ * p / parts);
-    run_parts(parts, [&](std::size_t p) { sort_part(keyed, bounds[p], bounds[p + 1]); });
-    // Neighbouring runs merged pairwise, the pairs of a round side by side.
-    std::vector<Keyed> other(parts > 1 ? count_ : 0);
-    for (std::size_t width = 1; width < parts; width *= 2) {
-      const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
-      run_parts(pairs, [&](std::size_t q) {
-        const std::size_t lo = bounds[2 * width * q];
-        const std::size_t mid = bounds[std::min(parts, 2 * width * q + width)];
-        const std::size_t hi = bounds[std::min(parts, 2 * width * q + 2 * width)];
-        std::merge(keyed.begin() + lo, keyed.begin() + mid, keyed.begin() + mid, keyed.begin() + hi,
-                   other.begin() + lo, key_less);
-      });
-      keyed.swap(other);
+    // Part p is [bound(p), bound(p + 1)).
+    const auto bound = [&](std::size_t p) { return count_ * std::min(p, parts) / parts; };
+    // The small trees of a function body are walked once per body: their
+    // scratch is kept for the next body.
+    std::vector<Keyed>& keyed = scratch_;
+    keyed.resize(count_);
+    run_parts(parts, [&](std::size_t p) { sort_part(keyed, bound(p), bound(p + 1)); });
+    if (parts > 1) {
+      // Neighbouring runs merged pairwise, the pairs of a round side by side.
+      std::vector<Keyed> other(count_);
+      for (std::size_t width = 1; width < parts; width *= 2) {
+        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        run_parts(pairs, [&](std::size_t q) {
+          const std::size_t lo = bound(2 * width * q);
+          const std::size_t mid = bound(2 * width * q + width);
+          const std::size_t hi = bound(2 * width * q + 2 * width);
+          std::merge(keyed.begin() + lo, keyed.begin() + mid, keyed.begin() + mid, keyed.begin() + hi,
+                     other.begin() + lo, key_less);
+        });
+        keyed.swap(other);
+      }
     }
     sorted_.clear();
     sorted_.reserve(count_);
     for (const Keyed& k : keyed) sorted_.push_back(k.node);
     sorted_valid_ = true;
+    if (keyed.capacity() > kKeptScratch) std::vector<Keyed>().swap(keyed);
     return sorted_;
   }
 
@@ -292,6 +298,7 @@ class NamedTree {
   }
   // Below this many records a part is not worth a thread.
   static constexpr std::size_t kPartMin = std::size_t{1} << 14;
+  static constexpr std::size_t kKeptScratch = std::size_t{1} << 12;
 
   void sort_part(std::vector<Keyed>& keyed, std::size_t lo, std::size_t hi) const {
     for (std::size_t i = lo; i < hi; ++i) {
@@ -351,6 +358,7 @@ class NamedTree {
   std::vector<std::unique_ptr<Node[]>> chunks_;
   NameArena arena_;
   mutable std::vector<Node*> sorted_;
+  mutable std::vector<Keyed> scratch_;
   mutable bool sorted_valid_ = false;
   std::size_t made_ = 0;            // records made; the first count_ are in use
   std::vector<Slot> slots_;

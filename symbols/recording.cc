@@ -37,8 +37,8 @@ void record_call(RunContext& ctx, std::string_view name, int line) {
     FuncDetails& details = open_details(ctx.symbols, *caller);
     uint64_t h = ctx.symbols.hash_of(name);
     if (details.callees.find(name, h) == nullptr) {
-      details.callees.insert(name, h);
-      details.calls.push_back(call_node{std::string(name), module});
+      // The entry's text lives in the callees' arena as long as the list.
+      details.calls.push_back(call_node{details.callees.insert(name, h)->name, module});
     }
   }
   // A body prepared ahead leaves the callee to the run.

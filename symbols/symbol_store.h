@@ -32,7 +32,7 @@ using VarTree = NamedTree<var_node>;
 
 // One callee of the function whose body is being scanned.
 struct call_node {
-  std::string name;
+  Name name;  // the text of its entry in callees
   int32_t module = 0;
 };
 

@@ -13,6 +13,8 @@ namespace vorn {
 // '*', its own key alone.
 namespace {
 
+constexpr std::size_t kShortKey = 64;
+
 void append_flipped(std::string& out, std::string_view text) {
   for (char c : text) out.push_back(static_cast<char>(static_cast<unsigned char>(c) ^ 0x80));
 }
@@ -33,7 +35,13 @@ WordTree::Upper prefix_end(std::string prefix) {
   return {prefix, false};
 }
 
-bool below(const std::string& key, const WordTree::Upper& upper) { return upper.infinite || key < upper.key; }
+bool below(std::string_view key, const WordTree::Upper& upper) { return upper.infinite || key < upper.key; }
+
+// Whether a matched interval holds key.
+bool matched(const WordTree& tree, std::string_view key,
+             std::map<std::string, WordTree::Upper, std::less<>>::const_iterator next) {
+  return next != tree.matched.begin() && below(key, std::prev(next)->second);
+}
 
 }  // namespace
 
@@ -51,12 +59,18 @@ int compare_word(std::string_view word, std::string_view stored) {
 }
 
 bool check_word(WordTree& tree, std::string_view word, bool insert) {
+  if (!insert && word.size() < kShortKey) {
+    // The scanner asks for every new identifier: a short key is made on the
+    // stack, not on the heap.
+    char buf[kShortKey + 1];
+    for (std::size_t i = 0; i < word.size(); ++i) buf[i] = static_cast<char>(static_cast<unsigned char>(word[i]) ^ 0x80);
+    buf[word.size()] = static_cast<char>(0x80);
+    const std::string_view key(buf, word.size() + 1);
+    return matched(tree, key, tree.matched.upper_bound(key));
+  }
   std::string key = text_key(word);
   auto next = tree.matched.upper_bound(key);
-  if (next != tree.matched.begin()) {
-    auto prev = std::prev(next);
-    if (below(key, prev->second)) return true;
-  }
+  if (matched(tree, key, next)) return true;
   if (!insert) return false;
 
   // The gap between the neighbouring matched intervals is the place where the

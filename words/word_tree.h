@@ -29,7 +29,7 @@ struct WordTree {
   };
   // Start of each matched interval (inclusive) -> its end (exclusive), as
   // order keys (see word_tree.cc).
-  std::map<std::string, Upper> matched;
+  std::map<std::string, Upper, std::less<>> matched;
   // Counts insertions, so that cached negative answers can tell they are stale.
   uint64_t generation = 0;
   std::size_t word_count = 0;
