@@ -65,7 +65,8 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
   r.end = ctx.scan.decl;
   prepare_bodies(ctx, r);
   job.scanned = true;
-  if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear();
+  // Its table is kept: it fills up again with the next files.
+  if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear(4 * kWorkerCacheLimit);
 }
 
 void scan_job(RunContext& ctx, AheadJob& job) {

@@ -22,6 +22,10 @@ SourceStream::Line SourceStream::line_at(std::size_t p) const {
 FileScan::FileScan(std::string_view text) {
   stream.data = text.data();
   stream.size = text.size();
+  // Room for most lines and names, so that they do not grow step by step
+  // in every file.
+  line_buf.reserve(256);
+  ident_buf.reserve(64);
 }
 
 void FileScan::set_line(const SourceStream::Line& line) {

@@ -255,10 +255,11 @@ class NamedTree {
     return sorted_;
   }
 
-  void clear() {
-    // A big table from one large function is not kept for the next one;
-    // a small one is emptied slot by slot, at the cost of what it held.
-    if (slots_.size() > 4096) {
+  // A table of more than keep_slots slots (one large function's) is not
+  // kept for the next filling; a smaller one is emptied slot by slot, at
+  // the cost of what it held.
+  void clear(std::size_t keep_slots = 4096) {
+    if (slots_.size() > keep_slots) {
       std::vector<Slot>().swap(slots_);
     } else if (!slots_.empty()) {
       std::size_t mask = slots_.size() - 1;
