@@ -32,7 +32,7 @@ class RefPool {
 
   Ref* take(uint32_t cls) {
     if (Ref* f = free_[cls]) {
-      std::memcpy(&free_[cls], f, sizeof f);
+      std::memcpy(&free_[cls], static_cast<const void*>(f), sizeof(Ref*));
       return f;
     }
     const std::size_t n = kCapacity[cls];
@@ -47,7 +47,7 @@ class RefPool {
 
   // A block given back holds the next one of its class in its first bytes.
   void give(Ref* block, uint32_t cls) {
-    std::memcpy(block, &free_[cls], sizeof block);
+    std::memcpy(static_cast<void*>(block), &free_[cls], sizeof(Ref*));
     free_[cls] = block;
   }
 
