@@ -30,7 +30,9 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
   }
   ctx.work_file.finish_writing();
   // Chunks in the making or made and not yet written: a ring of slots.
-  const std::size_t window = 2 * static_cast<std::size_t>(workers);
+  // Chunks differ in cost; with four per worker the others go on while
+  // the writer waits for a slow one.
+  const std::size_t window = 4 * static_cast<std::size_t>(workers);
   std::vector<Chunk> ring(window);
   std::mutex mutex;
   std::condition_variable claimable, finished;
