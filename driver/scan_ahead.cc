@@ -99,12 +99,23 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers)
     w->options = ctx.options;
     w->search_paths = ctx.search_paths;
     w->header_hints = &headers_;
-    w->words.word_tree = ctx.words.word_tree;
-    w->scan.type_table = ctx.scan.type_table;
     w->scan.type_count = ctx.scan.type_count;
     contexts_.push_back(std::move(w));
   }
-  for (auto& w : contexts_) threads_.emplace_back([this, c = w.get()] { work(*c); });
+  // Each worker copies the words and types on its own thread, while the
+  // run goes on: neither changes once the type table is full.
+  for (auto& w : contexts_) {
+    threads_.emplace_back([this, c = w.get(), &ctx] {
+      bool copied = true;
+      try {
+        c->words.word_tree = ctx.words.word_tree;
+        c->scan.type_table = ctx.scan.type_table;
+      } catch (...) {
+        copied = false;
+      }
+      work(*c, !copied);
+    });
+  }
 }
 
 ScanAhead::~ScanAhead() {
@@ -167,8 +178,7 @@ void ScanAhead::pop() {
   --next_claim_;
 }
 
-void ScanAhead::work(RunContext& ctx) {
-  bool broken = false;
+void ScanAhead::work(RunContext& ctx, bool broken) {
   std::vector<std::unique_ptr<AheadJob>> emptied;
   for (;;) {
     AheadJob* job = nullptr;

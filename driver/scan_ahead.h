@@ -55,7 +55,8 @@ class ScanAhead {
   void pop();
 
  private:
-  void work(RunContext& ctx);
+  // broken: the worker leaves every job it takes to the run.
+  void work(RunContext& ctx, bool broken);
 
   std::size_t window_;
   std::size_t batch_;
