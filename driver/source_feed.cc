@@ -55,19 +55,21 @@ bool SourceFeed::next(SourceItem& item, bool defer) {
 }
 
 void SourceFeed::resolve(SourceItem& item, const std::vector<std::string>& search_paths) {
-  item.resolved = true;
   // The first slot that has the file is the one it opens from, as with a
-  // search by wildcards.
+  // search by wildcards. The item changes only once the search is through:
+  // what fails on the way (memory) leaves it to be searched again.
   for (std::size_t slot = 0; slot < search_paths.size(); ++slot) {
-    const std::string& prefix = slot == 0 ? item.dir : search_paths[slot];
-    if (!find_files(prefix + item.name).empty()) {
+    std::string path = (slot == 0 ? item.dir : search_paths[slot]) + item.name;
+    if (!find_files(path).empty()) {
+      item.path = std::move(path);
       item.found = true;
-      item.path = prefix + item.name;
+      item.resolved = true;
       return;
     }
   }
   item.found = false;
   item.name.clear();
+  item.resolved = true;
 }
 
 }  // namespace vorn
