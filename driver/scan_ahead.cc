@@ -17,11 +17,11 @@ namespace {
 constexpr off_t kAheadFileLimit = off_t{4} << 20;
 // A worker's cached word answers are dropped beyond this many names.
 constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
-constexpr std::size_t kJobsPerWorker = 8;
+constexpr std::size_t kJobsPerWorker = 12;
 // Jobs are added this many at a time, or half the window if that is less.
 constexpr std::size_t kBatch = 8;
 // A spare job keeps buffers up to this size.
-constexpr std::size_t kSpareBuffer = std::size_t{1} << 15;
+constexpr std::size_t kSpareBuffer = std::size_t{1} << 13;
 
 template <class Buffer>
 void trim(Buffer& b) {
