@@ -58,10 +58,12 @@ struct RunContext {
     int redone = 0;   // records applied that a worker made again from the state the file before left
   } ahead_counts;
 
-  // out_fd < 0 collects standard output in out.text() (for tests). The
-  // report goes out in writes of a megabyte: a write costs the kernel more
-  // than the bytes it copies.
-  explicit RunContext(int out_fd = 1) : out(out_fd, std::size_t{1} << 20) {}
+  // out_fd < 0 collects standard output in out.text() (for tests, and on
+  // the workers, whose scans write nothing). The report goes out in writes
+  // of a megabyte: a write costs the kernel more than the bytes it copies.
+  explicit RunContext(int out_fd = 1) : out(out_fd, out_fd < 0 ? Output::kDefaultCapacity : kReportBuffer) {}
+
+  static constexpr std::size_t kReportBuffer = std::size_t{1} << 20;
 };
 
 }  // namespace vorn

@@ -19,8 +19,6 @@ bool SourceFeed::next(SourceItem& item, bool defer) {
       item.dir = std::move(parts.dir);
       item.name = std::move(parts.name);
       item.path.clear();
-      found_.clear();
-      next_found_ = 0;
       return true;
     }
     paths_[0] = parts.dir;

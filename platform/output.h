@@ -12,7 +12,8 @@ namespace vorn {
 class Output {
  public:
   // fd < 0 collects everything in text() instead of writing it.
-  explicit Output(int fd, std::size_t capacity = 1 << 18);
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 18;
+  explicit Output(int fd, std::size_t capacity = kDefaultCapacity);
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "driver/run_context.h"
+#include "platform/output.h"
 #include "platform/temp_file.h"
 
 namespace vorn {
@@ -65,27 +66,9 @@ void WorkFile::put(std::string_view s) {
   }
 }
 
-namespace {
-
-// The decimal digits of v, ending at end; returns where they begin.
-char* format_int(char* end, long long v) {
-  char* p = end;
-  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) *--p = '-';
-  return p;
-}
-
-}  // namespace
-
 void WorkFile::put_int(long long v) {
-  char tmp[24];
-  char* end = tmp + sizeof tmp;
-  char* p = format_int(end, v);
-  put(std::string_view(p, static_cast<std::size_t>(end - p)));
+  char digits[24];
+  put(std::string_view(digits, Output::format_int(v, digits)));
 }
 
 int WorkFile::refill_and_get() {
@@ -194,10 +177,8 @@ struct PreparedSink {
   void put(char c) { r.text.push_back(c); }
   void put(std::string_view s) { r.text.append(s); }
   void put_int(long long v) {
-    char tmp[24];
-    char* end = tmp + sizeof tmp;
-    char* p = format_int(end, v);
-    r.text.append(p, static_cast<std::size_t>(end - p));
+    char digits[24];
+    r.text.append(digits, Output::format_int(v, digits));
   }
   void put_module(int) { hole(-1); }
   void put_global_type(int32_t slot) { hole(slot); }

@@ -15,15 +15,17 @@ namespace {
 
 constexpr std::size_t kShortKey = 64;
 
+char flipped(char c) { return static_cast<char>(static_cast<unsigned char>(c) ^ 0x80); }
+
 void append_flipped(std::string& out, std::string_view text) {
-  for (char c : text) out.push_back(static_cast<char>(static_cast<unsigned char>(c) ^ 0x80));
+  for (char c : text) out.push_back(flipped(c));
 }
 
 std::string text_key(std::string_view text) {
   std::string key;
   key.reserve(text.size() + 1);
   append_flipped(key, text);
-  key.push_back(static_cast<char>(0x80));
+  key.push_back(flipped('\0'));
   return key;
 }
 
@@ -63,8 +65,8 @@ bool check_word(WordTree& tree, std::string_view word, bool insert) {
     // The scanner asks for every new identifier: a short key is made on the
     // stack, not on the heap.
     char buf[kShortKey + 1];
-    for (std::size_t i = 0; i < word.size(); ++i) buf[i] = static_cast<char>(static_cast<unsigned char>(word[i]) ^ 0x80);
-    buf[word.size()] = static_cast<char>(0x80);
+    for (std::size_t i = 0; i < word.size(); ++i) buf[i] = flipped(word[i]);
+    buf[word.size()] = flipped('\0');
     const std::string_view key(buf, word.size() + 1);
     return matched(tree, key, tree.matched.upper_bound(key));
   }
