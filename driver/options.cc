@@ -31,7 +31,7 @@ void split_alternate_paths(RunContext& ctx, std::string_view value) {
 
 }  // namespace
 
-void parse_options(RunContext& ctx, int argc, char** argv) {
+OptionError parse_options(RunContext& ctx, int argc, char** argv) {
   Options& o = ctx.options;
   o.full_report = 1;
   o.tree_report = 1;
@@ -40,6 +40,13 @@ void parse_options(RunContext& ctx, int argc, char** argv) {
   o.line_width = 79;
   o.format_string.clear();
   while (o.arg_index < argc && argv[o.arg_index][0] == '-') {
+    // "--" alone stays what it always was: an unknown letter, skipped.
+    if (argv[o.arg_index][1] == '-' && argv[o.arg_index][2] != '\0') {
+      OptionError error = read_long_option(o.long_options, argc, argv, &o.arg_index);
+      if (!error.message.empty()) return error;
+      ++o.arg_index;
+      continue;
+    }
     // Only the letter after the '-' counts; the rest of the argument is ignored.
     int letter = std::tolower(static_cast<unsigned char>(argv[o.arg_index][1]));
     switch (letter) {
@@ -68,10 +75,10 @@ void parse_options(RunContext& ctx, int argc, char** argv) {
     }
     ++o.arg_index;
   }
+  return {};
 }
 
-void print_usage(Output& out) {
-  out.put(
+const char kUsageText[] =
       "              Vorn - C language cross reference utility. v3.1\n"
       "\n"
       "  Vorn reads any number of C modules and then sends to standard output:\n"
@@ -92,7 +99,8 @@ void print_usage(Output& out) {
       "            cross-reference.\n"
       "     -p     Alternate path in which to search for source and header files.\n"
       "     -m     Ignore windows' reserved words & use alt. \"main\" for tree output.\n"
-      "     -o     Output the funtions without a line-of-origin in the verbose section.");
-}
+      "     -o     Output the funtions without a line-of-origin in the verbose section.";
+
+void print_usage(Output& out) { out.put(kUsageText); }
 
 }  // namespace vorn

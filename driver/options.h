@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/long_options.h"
+
 namespace vorn {
 
 class Output;
@@ -23,13 +25,19 @@ struct Options {
   int opt_windows = 0;
   std::string format_string;
   int arg_index = 1;
+  LongOptions long_options;
 };
 
 // Number of search slots: the specification's directory, the current
 // directory, then up to this many -p directories.
 constexpr int kMaxAltPaths = 20;
 
-void parse_options(RunContext& ctx, int argc, char** argv);
+// Returns no error, or the one of a long option that is unknown or lacks its
+// value; arg_index is then left on that option.
+OptionError parse_options(RunContext& ctx, int argc, char** argv);
+
+// The usage text, without a line end after its last line.
+extern const char kUsageText[];
 void print_usage(Output& out);
 
 }  // namespace vorn

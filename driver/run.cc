@@ -160,7 +160,21 @@ int run(RunContext& ctx, int argc, char** argv) {
   ScanCounts counts;
   ctx.threads = thread_count(ctx);
   ctx.options.arg_index = 1;
-  parse_options(ctx, argc, argv);
+  if (OptionError error = parse_options(ctx, argc, argv); !error.message.empty()) {
+    write_error(ctx, error.show_usage ? error.message + "\n\n" + kUsageText + "\n" : error.message + "\n");
+    return finish_run(ctx, 1);
+  }
+  const LongOptions& longs = ctx.options.long_options;
+  if (longs.help) {
+    ctx.out.put(kUsageText);
+    ctx.out.put("\n\n");
+    ctx.out.put(kLongOptionsHelp);
+    return finish_run(ctx, 0);
+  }
+  if (longs.version) {
+    ctx.out.put("vorn " VORN_VERSION "\n");
+    return finish_run(ctx, 0);
+  }
 
   load_word_file(ctx, "", "res_word.txt");
   if (ctx.options.opt_windows == 1) load_word_file(ctx, "", "win_res.txt");
