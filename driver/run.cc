@@ -17,6 +17,7 @@
 #include "platform/text_file.h"
 #include "reports/page.h"
 #include "reports/sections.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "words/learning.h"
