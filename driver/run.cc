@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/fatal.h"
+#include "driver/file_specs.h"
 #include "driver/scan_ahead.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
@@ -78,8 +79,8 @@ int thread_count(const RunContext& ctx) {
   return cpus < 8 ? cpus : 8;
 }
 
-void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts) {
-  SourceFeed feed(ctx.search_paths, first, last);
+void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
+  SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());
   SourceItem item;
   std::vector<char> text;
   const int workers = ctx.threads - 1;
@@ -176,6 +177,16 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 0);
   }
 
+  // The lists are read whole before anything else: one that cannot be read
+  // ends the run before any report.
+  FileSpecs specs(argv + ctx.options.arg_index, argv + argc);
+  for (const std::string& list : longs.files_from) {
+    if (std::string error = specs.add_list(list); !error.empty()) {
+      write_error(ctx, error + "\n");
+      return finish_run(ctx, 1);
+    }
+  }
+
   load_word_file(ctx, "", "res_word.txt");
   if (ctx.options.opt_windows == 1) load_word_file(ctx, "", "win_res.txt");
 
@@ -183,7 +194,7 @@ int run(RunContext& ctx, int argc, char** argv) {
   const int width = ctx.options.line_width;
   print_section_title(ctx, kTitleSourceFiles, width);
 
-  scan_sources(ctx, argv + ctx.options.arg_index, argv + argc, counts);
+  scan_sources(ctx, specs, counts);
   // What the workers held is given back before the reports make buffers
   // of their own, which would otherwise add to the peak of the scan. (The
   // word cache stays: the trees' names point into it.)
