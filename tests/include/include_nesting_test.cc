@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/numbered.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,18 +37,34 @@ std::string function_summary(const std::string& lines) {
          "    Module       :   Origin   :  Function\n" + kDashes + "\n" + lines + kDashes + "\n\f\n";
 }
 
+std::string header_name(int i) { return vorn_test::numbered("h", i, ".h"); }
+
 std::string padded(const std::string& module) {
   return module.size() >= 12 ? module : module + std::string(12 - module.size(), ' ');
 }
 
+// Built by appending: g++ 12 at -O3 takes a literal put in front of a
+// temporary string for an overlapping copy (-Wrestrict).
 std::string undefined_line(const std::string& module, const std::string& name) {
-  return "{" + padded(module) + "}   :   [NONE]   :   " + name + "()  [int]\n";
+  std::string line = "{";
+  line += padded(module);
+  line += "}   :   [NONE]   :   ";
+  line += name;
+  line += "()  [int]\n";
+  return line;
 }
 
 std::string defined_line(const std::string& module, int origin, const std::string& name) {
   std::string number = std::to_string(origin);
   number.resize(5, ' ');
-  return "{" + padded(module) + "}   :    " + number + "   :   " + name + "()  [int]\n";
+  std::string line = "{";
+  line += padded(module);
+  line += "}   :    ";
+  line += number;
+  line += "   :   ";
+  line += name;
+  line += "()  [int]\n";
+  return line;
 }
 
 std::string read_file(const fs::path& path) {
@@ -140,10 +158,14 @@ TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   char fn[16];
   for (int i = 0; i < kDepth; ++i) {
     std::string text;
-    if (i + 1 < kDepth) text = "#include \"h" + std::to_string(i + 1) + ".h\"\n";
+    if (i + 1 < kDepth) {
+      text = "#include \"";
+      text += header_name(i + 1);
+      text += "\"\n";
+    }
     std::snprintf(fn, sizeof fn, "f%05d", i);
     text += "int " + std::string(fn) + "(int a);\n";
-    write_file(dir_ / ("h" + std::to_string(i) + ".h"), text);
+    write_file(dir_ / header_name(i), text);
   }
   write_file(dir_ / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");
 
@@ -153,13 +175,15 @@ TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   std::string expected = source_summary_head() + "Module 1: m.c\n";
   for (int i = 0; i < kDepth; ++i) {
     expected.append(2 * static_cast<std::size_t>(i + 1), ' ');
-    expected += "Header: h" + std::to_string(i) + ".h\n";
+    expected += "Header: ";
+    expected += header_name(i);
+    expected += '\n';
   }
   expected += "\f\n";
   std::string lines;
   for (int i = 0; i < kDepth; ++i) {
     std::snprintf(fn, sizeof fn, "f%05d", i);
-    lines += undefined_line("h" + std::to_string(i) + ".h", fn);
+    lines += undefined_line(header_name(i), fn);
   }
   lines += defined_line("m.c", 2, "main");
   expected += function_summary(lines);
