@@ -35,12 +35,8 @@ std::string split_list(std::vector<char>& text, std::vector<const char*>& specs)
 std::string FileSpecs::add_list(const std::string& path) {
   std::vector<char> text;
   std::string error = read_list_file(path, text);
-  const std::size_t before = specs_.size();
   if (error.empty()) error = split_list(text, specs_);
-  if (!error.empty()) {
-    specs_.resize(before);
-    return "vorn: --files-from '" + path + "': " + error;
-  }
+  if (!error.empty()) return "vorn: --files-from '" + path + "': " + error;
   lists_.push_back(std::move(text));
   return std::string();
 }

@@ -187,8 +187,12 @@ int run(RunContext& ctx, int argc, char** argv) {
     }
   }
 
-  load_word_file(ctx, "", "res_word.txt");
-  if (ctx.options.opt_windows == 1) load_word_file(ctx, "", "win_res.txt");
+  // Without --words the word file is res_word.txt in the current directory,
+  // and its messages name it as they always have.
+  const std::string words = longs.words_file.empty() ? "res_word.txt" : longs.words_file;
+  load_word_file(ctx, "", words);
+  if (ctx.options.opt_windows == 1)
+    load_word_file(ctx, "", longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file);
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
@@ -203,9 +207,10 @@ int run(RunContext& ctx, int argc, char** argv) {
 #endif
   ctx.out.put("\f\n");
 
+  int status = 0;  // 1: a tree root named no function
   if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
-      learn_words(ctx);
+      learn_words(ctx, words, longs.words_file.empty() ? "RES_WORD.TXT" : words);
     } else {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);
@@ -216,10 +221,16 @@ int run(RunContext& ctx, int argc, char** argv) {
       } else if (ctx.options.summary_report == 1) {
         print_function_summary(ctx, width);
       }
-      if (ctx.options.tree_report == 1) print_call_tree(ctx, width);
+      if (ctx.options.tree_report == 1) {
+        TreeOptions tree{longs.tree_roots, longs.tree_depth, longs.tree_once};
+        for (const std::string& name : print_call_tree(ctx, width, tree)) {
+          write_error(ctx, "vorn: --tree-root '" + name + "': no function of that name is defined in the files read\n");
+          status = 1;
+        }
+      }
     }
   }
-  return finish_run(ctx, 0);
+  return finish_run(ctx, status);
 }
 
 }  // namespace vorn
