@@ -13,10 +13,10 @@ namespace vorn {
 
 namespace {
 
-bool ends_without_line_end(std::FILE* stream) {
+bool ends_without_line_end(std::FILE* stream, const std::string& path) {
   struct stat st;
   if (::fstat(fileno(stream), &st) != 0 || st.st_size == 0) return false;
-  std::FILE* in = std::fopen("res_word.txt", "rb");
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return false;
   bool open_line = std::fseek(in, -1, SEEK_END) == 0 && std::fgetc(in) != '\n';
   std::fclose(in);
@@ -60,14 +60,14 @@ void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream) {
   }
 }
 
-void learn_words(RunContext& ctx) {
+void learn_words(RunContext& ctx, const std::string& path, std::string_view shown) {
   LearnStream stream;
-  stream.file = std::fopen("res_word.txt", "a");
+  stream.file = std::fopen(path.c_str(), "a");
   if (stream.file == nullptr) {
-    write_error(ctx, "\n* * * Can't open RES_WORD.TXT\n* * * Terminating...\n");
+    write_error(ctx, "\n* * * Can't open " + std::string(shown) + "\n* * * Terminating...\n");
     end_program(ctx, 1);
   }
-  stream.needs_line_end = ends_without_line_end(stream.file);
+  stream.needs_line_end = ends_without_line_end(stream.file, path);
   ctx.out.put("\nTo add a word to the reserved word file, press 'a'.\n");
   ctx.out.put("To quit, press 'q'.\n");
   ctx.out.put("To skip the word, press any other key.\n\n");

@@ -2,16 +2,19 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace vorn {
 
 struct RunContext;
 
-// Offers every function, then every global, and appends the accepted ones.
-void learn_words(RunContext& ctx);
+// Offers every function, then every global, and appends the accepted ones
+// to the word file at path; shown is its name in the message when it does
+// not open.
+void learn_words(RunContext& ctx, const std::string& path, std::string_view shown);
 
-// The append stream of res_word.txt.
+// The append stream of the word file.
 struct LearnStream {
   std::FILE* file = nullptr;
   // The file ends without a line end: the first accepted name starts one.
