@@ -162,7 +162,9 @@ int run(RunContext& ctx, int argc, char** argv) {
   ScanCounts counts;
   ctx.threads = thread_count(ctx);
   ctx.options.arg_index = 1;
-  if (OptionError error = parse_options(ctx, argc, argv); !error.message.empty()) {
+  OptionsRead read = parse_options(ctx.options, ctx.search_paths, argc, argv);
+  if (!read.warnings.empty()) write_error(ctx, read.warnings);
+  if (const OptionError& error = read.error; !error.message.empty()) {
     write_error(ctx, error.show_usage ? error.message + "\n\n" + kUsageText + "\n" : error.message + "\n");
     return finish_run(ctx, 1);
   }
@@ -191,9 +193,14 @@ int run(RunContext& ctx, int argc, char** argv) {
   // Without --words the word file is res_word.txt in the current directory,
   // and its messages name it as they always have.
   const std::string words = longs.words_file.empty() ? "res_word.txt" : longs.words_file;
-  load_word_file(ctx, "", words);
-  if (ctx.options.opt_windows == 1)
-    load_word_file(ctx, "", longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file);
+  std::string error;
+  if (!load_word_file(ctx.words.word_tree, words, &error) ||
+      (ctx.options.opt_windows == 1 &&
+       !load_word_file(ctx.words.word_tree,
+                       longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file, &error))) {
+    write_error(ctx, error);
+    return finish_run(ctx, 1);
+  }
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
@@ -211,7 +218,13 @@ int run(RunContext& ctx, int argc, char** argv) {
   int status = 0;  // 1: a tree root named no function
   if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
-      learn_words(ctx, words, longs.words_file.empty() ? "RES_WORD.TXT" : words);
+      std::vector<std::string_view> names;
+      for (const func_node* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
+      for (const var_node* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
+      if (!learn_words(ctx.out, names, words, longs.words_file.empty() ? "RES_WORD.TXT" : words, &error)) {
+        write_error(ctx, error);
+        return finish_run(ctx, 1);
+      }
     } else {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);

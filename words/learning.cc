@@ -1,13 +1,13 @@
 #include "words/learning.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 
-#include "driver/fatal.h"
-#include "driver/run_context.h"
 #include "platform/console_key.h"
+#include "platform/output.h"
 
 namespace vorn {
 
@@ -23,30 +23,29 @@ bool ends_without_line_end(std::FILE* stream, const std::string& path) {
   return open_line;
 }
 
-[[noreturn]] void write_failure(RunContext& ctx) {
-  write_error(ctx, "\n\a* * * File write error.\n* * * Terminating...\n");
-  end_program(ctx, 1);
-}
+constexpr std::string_view kWriteFailure = "\n\a* * * File write error.\n* * * Terminating...\n";
 
 }  // namespace
 
-void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream) {
-  ctx.out.put('\n');
-  ctx.out.put(name);
-  ctx.out.put('?');
-  ctx.out.flush();
+OfferResult offer_word(Output& out, std::string_view name, LearnStream& stream) {
+  out.put('\n');
+  out.put(name);
+  out.put('?');
+  out.flush();
   int key = read_console_key();
   if (key < 0) {
     // End of input acts as 'q'.
     std::fclose(stream.file);
-    end_program(ctx, 0);
+    stream.file = nullptr;
+    return OfferResult::quit;
   }
-  ctx.out.put(static_cast<char>(key));
-  ctx.out.flush();
+  out.put(static_cast<char>(key));
+  out.flush();
   key = std::tolower(key);
   if (key == 'q') {
-    if (std::fclose(stream.file) != 0) write_failure(ctx);
-    end_program(ctx, 0);
+    const bool closed = std::fclose(stream.file) == 0;
+    stream.file = nullptr;
+    return closed ? OfferResult::quit : OfferResult::write_failed;
   }
   if (key == 'a') {
     if (stream.needs_line_end) {
@@ -56,24 +55,46 @@ void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream) {
     std::fwrite(name.data(), 1, name.size(), stream.file);
     std::fputc('\n', stream.file);
     // Flushed at once, so that a failure shows at the name that caused it.
-    if (std::fflush(stream.file) != 0 || std::ferror(stream.file)) write_failure(ctx);
+    if (std::fflush(stream.file) != 0 || std::ferror(stream.file)) return OfferResult::write_failed;
   }
+  return OfferResult::next;
 }
 
-void learn_words(RunContext& ctx, const std::string& path, std::string_view shown) {
+bool learn_words(Output& out, const std::vector<std::string_view>& names, const std::string& path,
+                 std::string_view shown, std::string* error) {
   LearnStream stream;
   stream.file = std::fopen(path.c_str(), "a");
   if (stream.file == nullptr) {
-    write_error(ctx, "\n* * * Can't open " + std::string(shown) + "\n* * * Terminating...\n");
-    end_program(ctx, 1);
+    *error = "\n* * * Can't open ";
+    *error += shown;
+    *error += "\n* * * Terminating...\n";
+    return false;
   }
   stream.needs_line_end = ends_without_line_end(stream.file, path);
-  ctx.out.put("\nTo add a word to the reserved word file, press 'a'.\n");
-  ctx.out.put("To quit, press 'q'.\n");
-  ctx.out.put("To skip the word, press any other key.\n\n");
-  for (const func_node* f : ctx.symbols.func_tree.in_order()) offer_word(ctx, f->name, stream);
-  for (const var_node* v : ctx.symbols.global_tree.in_order()) offer_word(ctx, v->name, stream);
-  if (std::fclose(stream.file) != 0) write_failure(ctx);
+  out.put("\nTo add a word to the reserved word file, press 'a'.\n");
+  out.put("To quit, press 'q'.\n");
+  out.put("To skip the word, press any other key.\n\n");
+  for (std::string_view name : names) {
+    switch (offer_word(out, name, stream)) {
+      case OfferResult::next:
+        continue;
+      case OfferResult::quit:
+        return true;
+      case OfferResult::write_failed:
+        if (stream.file != nullptr) {
+          // What did not go out is dropped, not tried again on the way out.
+          ::__fpurge(stream.file);
+          std::fclose(stream.file);
+        }
+        *error = kWriteFailure;
+        return false;
+    }
+  }
+  if (std::fclose(stream.file) != 0) {
+    *error = kWriteFailure;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vorn
