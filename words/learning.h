@@ -1,7 +1,7 @@
 // Reserved word learning: offering found names for res_word.txt.
 #pragma once
 
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -11,11 +11,12 @@ struct RunContext;
 // Offers every function, then every global, and appends the accepted ones.
 void learn_words(RunContext& ctx);
 
-// The append stream of res_word.txt.
+// res_word.txt, open for appending.
 struct LearnStream {
-  std::FILE* file = nullptr;
+  int fd = -1;
   // The file ends without a line end: the first accepted name starts one.
   bool needs_line_end = false;
+  std::string line;  // the line being appended
 };
 
 // Asks about one name; 'a' appends it, 'q' ends the program.
