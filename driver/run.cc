@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/fatal.h"
+#include "driver/file_specs.h"
 #include "driver/scan_ahead.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
@@ -18,6 +19,7 @@
 #include "platform/worker_thread.h"
 #include "reports/page.h"
 #include "reports/sections.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "words/learning.h"
@@ -85,8 +87,8 @@ void take_alone(RunContext& ctx, SourceItem& item, std::vector<char>& text, Scan
   take_source(ctx, item, opened, text, nullptr, counts);
 }
 
-void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts) {
-  SourceFeed feed(ctx.search_paths, first, last);
+void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
+  SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());
   SourceItem item;
   std::vector<char> text;
   const int workers = ctx.threads - 1;
@@ -183,14 +185,28 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 0);
   }
 
-  load_word_file(ctx, "", "res_word.txt");
-  if (ctx.options.opt_windows == 1) load_word_file(ctx, "", "win_res.txt");
+  // The lists are read whole before anything else: one that cannot be read
+  // ends the run before any report.
+  FileSpecs specs(argv + ctx.options.arg_index, argv + argc);
+  for (const std::string& list : longs.files_from) {
+    if (std::string error = specs.add_list(list); !error.empty()) {
+      write_error(ctx, error + "\n");
+      return finish_run(ctx, 1);
+    }
+  }
+
+  // Without --words the word file is res_word.txt in the current directory,
+  // and its messages name it as they always have.
+  const std::string words = longs.words_file.empty() ? "res_word.txt" : longs.words_file;
+  load_word_file(ctx, "", words);
+  if (ctx.options.opt_windows == 1)
+    load_word_file(ctx, "", longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file);
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
   print_section_title(ctx, kTitleSourceFiles, width);
 
-  scan_sources(ctx, argv + ctx.options.arg_index, argv + argc, counts);
+  scan_sources(ctx, specs, counts);
   // What the workers held is given back before the reports make buffers
   // of their own, which would otherwise add to the peak of the scan. (The
   // word cache stays: the trees' names point into it.)
@@ -199,9 +215,10 @@ int run(RunContext& ctx, int argc, char** argv) {
 #endif
   ctx.out.put("\f\n");
 
+  int status = 0;  // 1: a tree root named no function
   if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
-      learn_words(ctx);
+      learn_words(ctx, words, longs.words_file.empty() ? "RES_WORD.TXT" : words);
     } else {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);
@@ -212,10 +229,16 @@ int run(RunContext& ctx, int argc, char** argv) {
       } else if (ctx.options.summary_report == 1) {
         print_function_summary(ctx, width);
       }
-      if (ctx.options.tree_report == 1) print_call_tree(ctx, width);
+      if (ctx.options.tree_report == 1) {
+        TreeOptions tree{longs.tree_roots, longs.tree_depth, longs.tree_once};
+        for (const std::string& name : print_call_tree(ctx, width, tree)) {
+          write_error(ctx, "vorn: --tree-root '" + name + "': no function of that name is defined in the files read\n");
+          status = 1;
+        }
+      }
     }
   }
-  return finish_run(ctx, 0);
+  return finish_run(ctx, status);
 }
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "driver/module_table.h"
 #include "driver/run_context.h"
 #include "platform/text_file.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 
 namespace vorn {

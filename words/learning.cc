@@ -17,10 +17,10 @@ namespace vorn {
 
 namespace {
 
-// Opens res_word.txt for appending, if it is a regular file (a FIFO would
+// Opens the word file for appending, if it is a regular file (a FIFO would
 // wait for a reader); -1 otherwise.
-int open_for_append(bool& ends_open) {
-  int fd = ::open("res_word.txt", O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+int open_for_append(const std::string& path, bool& ends_open) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -30,7 +30,7 @@ int open_for_append(bool& ends_open) {
   ::fcntl(fd, F_SETFL, O_APPEND);
   ends_open = false;
   if (st.st_size > 0) {
-    int in = ::open("res_word.txt", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     char last = '\n';
     if (in >= 0 && ::pread(in, &last, 1, st.st_size - 1) == 1) ends_open = last != '\n';
     if (in >= 0) ::close(in);
@@ -105,14 +105,14 @@ void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream) {
   }
 }
 
-void learn_words(RunContext& ctx) {
+void learn_words(RunContext& ctx, const std::string& path, std::string_view shown) {
   // A write past the file size limit fails with EFBIG instead of ending
   // the program, so that the half-written name is taken back.
   ::signal(SIGXFSZ, SIG_IGN);
   LearnStream stream;
-  stream.fd = open_for_append(stream.needs_line_end);
+  stream.fd = open_for_append(path, stream.needs_line_end);
   if (stream.fd < 0) {
-    write_error(ctx, "\n* * * Can't open RES_WORD.TXT\n* * * Terminating...\n");
+    write_error(ctx, "\n* * * Can't open " + std::string(shown) + "\n* * * Terminating...\n");
     end_program(ctx, 1);
   }
   ctx.out.put("\nTo add a word to the reserved word file, press 'a'.\n");

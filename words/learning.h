@@ -8,10 +8,12 @@ namespace vorn {
 
 struct RunContext;
 
-// Offers every function, then every global, and appends the accepted ones.
-void learn_words(RunContext& ctx);
+// Offers every function, then every global, and appends the accepted ones
+// to the word file at path; shown is its name in the message when it does
+// not open.
+void learn_words(RunContext& ctx, const std::string& path, std::string_view shown);
 
-// res_word.txt, open for appending.
+// The word file, open for appending.
 struct LearnStream {
   int fd = -1;
   // The file ends without a line end: the first accepted name starts one.
