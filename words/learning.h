@@ -1,7 +1,6 @@
 // Reserved word learning: offering found names for res_word.txt.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,11 +13,12 @@ struct RunContext;
 // not open.
 void learn_words(RunContext& ctx, const std::string& path, std::string_view shown);
 
-// The append stream of the word file.
+// The word file, open for appending.
 struct LearnStream {
-  std::FILE* file = nullptr;
+  int fd = -1;
   // The file ends without a line end: the first accepted name starts one.
   bool needs_line_end = false;
+  std::string line;  // the line being appended
 };
 
 // Asks about one name; 'a' appends it, 'q' ends the program.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/support/numbered.h"
+#include "tests/support/run_vorn.h"
 
 namespace {
 
@@ -188,6 +189,84 @@ TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   lines += defined_line("m.c", 2, "main");
   expected += function_summary(lines);
   expect_same_text(out_, expected);
+}
+
+// Thirty thousand nested headers, each declaring a function after its include
+// line, through the real program under a tight address space and under a
+// small stack: nesting is kept on the heap, so neither limit ends the run.
+// The source section (0.9 GB of indentation) is checked as it streams past.
+TEST(IncludeChain, ThirtyThousandHeadersUnderTightLimits) {
+  constexpr int kDepth = 30000;
+  vorn_test::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  fs::copy_file(fs::path(VORN_SOURCE_DIR) / "tests/golden/common/res_word.txt", dir / "res_word.txt");
+  char fn[16];
+  std::string summary_lines;
+  for (int i = 0; i < kDepth; ++i) {
+    std::string text;
+    if (i + 1 < kDepth) {
+      text = "#include \"";
+      text += header_name(i + 1);
+      text += "\"\n";
+    }
+    std::snprintf(fn, sizeof fn, "f%05d", i);
+    text += "int ";
+    text += fn;
+    text += "(int a);\n";
+    write_file(dir / header_name(i), text);
+    summary_lines += undefined_line(header_name(i), fn);
+  }
+  summary_lines += defined_line("m.c", 2, "main");
+  write_file(dir / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");
+
+  struct Limit {
+    const char* what;
+    rlim_t address_space;
+    rlim_t stack;
+  };
+  for (const Limit& limit : {Limit{"ulimit -v 600000", rlim_t{600000} * 1024, 0}, Limit{"ulimit -s 1024", 0, rlim_t{1024} * 1024}}) {
+    SCOPED_TRACE(limit.what);
+    int headers = 0;
+    bool in_sources = true;
+    std::string line;
+    std::string rest;
+    std::string first_bad;
+    vorn_test::ChildSetup setup;
+    setup.address_space = limit.address_space;
+    setup.stack = limit.stack;
+    setup.stdout_to = vorn_test::StdoutTo::reader;
+    setup.read_stdout = [&](std::string_view piece) {
+      if (!in_sources) {
+        rest.append(piece);
+        return;
+      }
+      while (!piece.empty() && in_sources) {
+        std::size_t nl = piece.find('\n');
+        line.append(piece.substr(0, nl));
+        if (nl == std::string_view::npos) return;
+        piece.remove_prefix(nl + 1);
+        if (line == "\f") {
+          in_sources = false;
+          rest.append(piece);
+        } else if (line.find("Header: ") != std::string::npos) {
+          const std::size_t indent = 2 * static_cast<std::size_t>(headers + 1);
+          const std::string name = header_name(headers);
+          const bool right = line.size() == indent + 8 + name.size() && line.find_first_not_of(' ') == indent &&
+                             line.compare(indent, std::string::npos, "Header: " + name) == 0;
+          if (!right && first_bad.empty()) first_bad = line.substr(line.find_first_not_of(' '));
+          ++headers;
+        }
+        line.clear();
+      }
+    };
+    vorn_test::ChildResult r = vorn_test::run_vorn(dir, {"-s", "m.c"}, setup);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(headers, kDepth);
+    EXPECT_EQ(first_bad, "");
+    expect_same_text(mask_dates(rest), function_summary(summary_lines));
+  }
 }
 
 // A header that exists but cannot be read does not stop the search: the next
