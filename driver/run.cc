@@ -5,18 +5,21 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "driver/fatal.h"
+#include "driver/file_specs.h"
 #include "driver/scan_ahead.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
 #include "driver/run_context.h"
 #include "platform/local_time.h"
 #include "platform/text_file.h"
+#include "platform/worker_thread.h"
 #include "reports/page.h"
 #include "reports/sections.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "words/learning.h"
@@ -65,52 +68,63 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   }
 }
 
-// VORN_THREADS when set, else the processors this process may run on, up
-// to eight.
+// VORN_THREADS when set, else up to eight; never more than the processors
+// this process may run on, since more would only hold more files ahead.
 int thread_count(const RunContext& ctx) {
   if (ctx.threads > 0) return ctx.threads;
+  const int cpus = available_cpus();
   if (const char* env = std::getenv("VORN_THREADS")) {
     char* end = nullptr;
     long n = std::strtol(env, &end, 10);
-    if (end != env && *end == '\0' && n >= 1) return n > 64 ? 64 : static_cast<int>(n);
+    if (end != env && *end == '\0' && n >= 1) return n > cpus ? cpus : static_cast<int>(n);
   }
-  int cpus = available_cpus();
   return cpus < 8 ? cpus : 8;
 }
 
-void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts) {
-  SourceFeed feed(ctx.search_paths, first, last);
+void take_alone(RunContext& ctx, SourceItem& item, std::vector<char>& text, ScanCounts& counts) {
+  if (!item.resolved) SourceFeed::resolve(item, ctx.search_paths);
+  bool opened = item.found && read_text_file(item.path, text);
+  take_source(ctx, item, opened, text, nullptr, counts);
+}
+
+void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
+  SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());
   SourceItem item;
   std::vector<char> text;
   const int workers = ctx.threads - 1;
   for (;;) {
     if (workers > 0 && can_scan_ahead(ctx)) break;
     if (!feed.next(item)) return;
-    bool opened = item.found && read_text_file(item.path, text);
-    take_source(ctx, item, opened, text, nullptr, counts);
+    take_alone(ctx, item, text, counts);
   }
 
-  ScanAhead ahead(ctx, workers);
-  bool more = true;
-  for (;;) {
-    if (more && ahead.wants_batch()) {
-      while (more && !ahead.full()) {
-        // Files named one by one are looked for by the workers.
-        more = feed.next(item, true);
-        if (more) ahead.push(item);
+  {
+    ScanAhead ahead(ctx, workers);
+    if (ahead.workers() > 0) {
+      bool more = true;
+      for (;;) {
+        if (more && ahead.wants_batch()) {
+          while (more && !ahead.full()) {
+            // Files named one by one are looked for by the workers.
+            more = feed.next(item, true);
+            if (more) ahead.push(item);
+          }
+          ahead.release();
+        }
+        if (ahead.empty()) return;
+        ahead.note_modules(ctx.modules);
+        AheadJob& job = ahead.front();
+        if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
+        if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+        const int replayed = ctx.ahead_counts.replayed;
+        take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+        if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
+        ahead.pop();
       }
-      ahead.release();
     }
-    if (ahead.empty()) return;
-    ahead.note_modules(ctx.modules);
-    AheadJob& job = ahead.front();
-    if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-    if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
-    const int replayed = ctx.ahead_counts.replayed;
-    take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
-    if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
-    ahead.pop();
   }
+  // No worker could be had: the run reads every file itself.
+  while (feed.next(item)) take_alone(ctx, item, text, counts);
 }
 
 // The function tree sorted on a thread of its own, for the summary, while
@@ -120,26 +134,21 @@ class FunctionSort {
   explicit FunctionSort(RunContext& ctx) {
     if (ctx.threads < 2) return;
     const FuncTree& tree = ctx.symbols.func_tree;
-    try {
-      // What fails here leaves the tree unsorted: the summary sorts it.
-      thread_ = std::thread([&tree] {
-        try {
-          tree.in_order();
-        } catch (...) {
-        }
-      });
-    } catch (...) {
-    }
+    // What fails here leaves the tree unsorted: the summary sorts it.
+    thread_.start([&tree] {
+      try {
+        tree.in_order();
+      } catch (const std::bad_alloc&) {
+      }
+    });
   }
   ~FunctionSort() { join(); }
   FunctionSort(const FunctionSort&) = delete;
   FunctionSort& operator=(const FunctionSort&) = delete;
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
+  void join() { thread_.join(); }
 
  private:
-  std::thread thread_;
+  WorkerThread thread_;
 };
 
 }  // namespace
@@ -176,14 +185,28 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 0);
   }
 
-  load_word_file(ctx, "", "res_word.txt");
-  if (ctx.options.opt_windows == 1) load_word_file(ctx, "", "win_res.txt");
+  // The lists are read whole before anything else: one that cannot be read
+  // ends the run before any report.
+  FileSpecs specs(argv + ctx.options.arg_index, argv + argc);
+  for (const std::string& list : longs.files_from) {
+    if (std::string error = specs.add_list(list); !error.empty()) {
+      write_error(ctx, error + "\n");
+      return finish_run(ctx, 1);
+    }
+  }
+
+  // Without --words the word file is res_word.txt in the current directory,
+  // and its messages name it as they always have.
+  const std::string words = longs.words_file.empty() ? "res_word.txt" : longs.words_file;
+  load_word_file(ctx, "", words);
+  if (ctx.options.opt_windows == 1)
+    load_word_file(ctx, "", longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file);
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
   print_section_title(ctx, kTitleSourceFiles, width);
 
-  scan_sources(ctx, argv + ctx.options.arg_index, argv + argc, counts);
+  scan_sources(ctx, specs, counts);
   // What the workers held is given back before the reports make buffers
   // of their own, which would otherwise add to the peak of the scan. (The
   // word cache stays: the trees' names point into it.)
@@ -192,9 +215,10 @@ int run(RunContext& ctx, int argc, char** argv) {
 #endif
   ctx.out.put("\f\n");
 
+  int status = 0;  // 1: a tree root named no function
   if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
-      learn_words(ctx);
+      learn_words(ctx, words, longs.words_file.empty() ? "RES_WORD.TXT" : words);
     } else {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);
@@ -205,10 +229,16 @@ int run(RunContext& ctx, int argc, char** argv) {
       } else if (ctx.options.summary_report == 1) {
         print_function_summary(ctx, width);
       }
-      if (ctx.options.tree_report == 1) print_call_tree(ctx, width);
+      if (ctx.options.tree_report == 1) {
+        TreeOptions tree{longs.tree_roots, longs.tree_depth, longs.tree_once};
+        for (const std::string& name : print_call_tree(ctx, width, tree)) {
+          write_error(ctx, "vorn: --tree-root '" + name + "': no function of that name is defined in the files read\n");
+          status = 1;
+        }
+      }
     }
   }
-  return finish_run(ctx, 0);
+  return finish_run(ctx, status);
 }
 
 }  // namespace vorn

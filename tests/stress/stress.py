@@ -328,6 +328,32 @@ def case_header_chain(vorn, work):
     check(entries == want, f"{len(entries)} summary lines")
 
 
+def case_header_chain_past_bound(vorn, work):
+    # One header more than the nesting bound, under a tight address space and
+    # a small stack: the deepest is refused with its message and status 1. The
+    # report (10 GB of indentation) goes to /dev/null.
+    n = 100_001
+    write_words(work, KEYWORDS + ["include"])
+    write(os.path.join(work, "m.c"), '#include "h0.h"\nint main()\n{\n}\n')
+    for k in range(n):
+        nxt = f'#include "h{k + 1}.h"\n' if k + 1 < n else ""
+        write(os.path.join(work, f"h{k}.h"), f"{nxt}int f{k}(int a);\n")
+
+    def limits():
+        resource.setrlimit(resource.RLIMIT_AS, (600_000 * 1024, 600_000 * 1024))
+        resource.setrlimit(resource.RLIMIT_STACK, (1024 * 1024, 1024 * 1024))
+
+    start = time.monotonic()
+    proc = subprocess.run([vorn, "-s", "m.c"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, preexec_fn=limits, timeout=10 * TIME_LIMIT_S)
+    wall = time.monotonic() - start
+    print(f"  wall {wall:.2f} s")
+    check(wall < TIME_LIMIT_S, f"run took {wall:.1f} s (limit {TIME_LIMIT_S} s)")
+    check(proc.returncode == 1, f"status {proc.returncode}")
+    err = proc.stderr.decode("latin-1")
+    check(err == "\n\aERROR: Headers nested too deep; not followed: h100000.h\n", f"stderr {err!r}")
+
+
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
