@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "driver/fatal.h"
@@ -16,6 +16,7 @@
 #include "driver/run_context.h"
 #include "platform/local_time.h"
 #include "platform/text_file.h"
+#include "platform/worker_thread.h"
 #include "reports/page.h"
 #include "reports/sections.h"
 #include "scanner/include_stack.h"
@@ -67,17 +68,23 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   }
 }
 
-// VORN_THREADS when set, else the processors this process may run on, up
-// to eight.
+// VORN_THREADS when set, else up to eight; never more than the processors
+// this process may run on, since more would only hold more files ahead.
 int thread_count(const RunContext& ctx) {
   if (ctx.threads > 0) return ctx.threads;
+  const int cpus = available_cpus();
   if (const char* env = std::getenv("VORN_THREADS")) {
     char* end = nullptr;
     long n = std::strtol(env, &end, 10);
-    if (end != env && *end == '\0' && n >= 1) return n > 64 ? 64 : static_cast<int>(n);
+    if (end != env && *end == '\0' && n >= 1) return n > cpus ? cpus : static_cast<int>(n);
   }
-  int cpus = available_cpus();
   return cpus < 8 ? cpus : 8;
+}
+
+void take_alone(RunContext& ctx, SourceItem& item, std::vector<char>& text, ScanCounts& counts) {
+  if (!item.resolved) SourceFeed::resolve(item, ctx.search_paths);
+  bool opened = item.found && read_text_file(item.path, text);
+  take_source(ctx, item, opened, text, nullptr, counts);
 }
 
 void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
@@ -88,31 +95,36 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   for (;;) {
     if (workers > 0 && can_scan_ahead(ctx)) break;
     if (!feed.next(item)) return;
-    bool opened = item.found && read_text_file(item.path, text);
-    take_source(ctx, item, opened, text, nullptr, counts);
+    take_alone(ctx, item, text, counts);
   }
 
-  ScanAhead ahead(ctx, workers);
-  bool more = true;
-  for (;;) {
-    if (more && ahead.wants_batch()) {
-      while (more && !ahead.full()) {
-        // Files named one by one are looked for by the workers.
-        more = feed.next(item, true);
-        if (more) ahead.push(item);
+  {
+    ScanAhead ahead(ctx, workers);
+    if (ahead.workers() > 0) {
+      bool more = true;
+      for (;;) {
+        if (more && ahead.wants_batch()) {
+          while (more && !ahead.full()) {
+            // Files named one by one are looked for by the workers.
+            more = feed.next(item, true);
+            if (more) ahead.push(item);
+          }
+          ahead.release();
+        }
+        if (ahead.empty()) return;
+        ahead.note_modules(ctx.modules);
+        AheadJob& job = ahead.front();
+        if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
+        if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+        const int replayed = ctx.ahead_counts.replayed;
+        take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+        if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
+        ahead.pop();
       }
-      ahead.release();
     }
-    if (ahead.empty()) return;
-    ahead.note_modules(ctx.modules);
-    AheadJob& job = ahead.front();
-    if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-    if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
-    const int replayed = ctx.ahead_counts.replayed;
-    take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
-    if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
-    ahead.pop();
   }
+  // No worker could be had: the run reads every file itself.
+  while (feed.next(item)) take_alone(ctx, item, text, counts);
 }
 
 // The function tree sorted on a thread of its own, for the summary, while
@@ -122,26 +134,21 @@ class FunctionSort {
   explicit FunctionSort(RunContext& ctx) {
     if (ctx.threads < 2) return;
     const FuncTree& tree = ctx.symbols.func_tree;
-    try {
-      // What fails here leaves the tree unsorted: the summary sorts it.
-      thread_ = std::thread([&tree] {
-        try {
-          tree.in_order();
-        } catch (...) {
-        }
-      });
-    } catch (...) {
-    }
+    // What fails here leaves the tree unsorted: the summary sorts it.
+    thread_.start([&tree] {
+      try {
+        tree.in_order();
+      } catch (const std::bad_alloc&) {
+      }
+    });
   }
   ~FunctionSort() { join(); }
   FunctionSort(const FunctionSort&) = delete;
   FunctionSort& operator=(const FunctionSort&) = delete;
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
+  void join() { thread_.join(); }
 
  private:
-  std::thread thread_;
+  WorkerThread thread_;
 };
 
 }  // namespace

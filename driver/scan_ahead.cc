@@ -93,20 +93,33 @@ bool starts_apart(const AheadJob& first, const AheadJob& second) {
 
 bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
 
-ScanAhead::ScanAhead(const RunContext& ctx, int workers)
-    : window_(kJobsPerWorker * static_cast<std::size_t>(workers)), batch_(std::min(kBatch, window_ / 2)) {
-  for (int i = 0; i < workers; ++i) {
-    auto w = std::make_unique<RunContext>(-1);
-    w->options = ctx.options;
-    w->search_paths = ctx.search_paths;
-    w->header_hints = &headers_;
-    w->scan.type_count = ctx.scan.type_count;
-    contexts_.push_back(std::move(w));
-  }
+ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
   // Each worker copies the words and types on its own thread, while the
-  // run goes on: neither changes once the type table is full.
-  for (auto& w : contexts_) {
-    threads_.emplace_back([this, c = w.get(), &ctx] {
+  // run goes on: neither changes once the type table is full. A worker
+  // that cannot be had (no memory for its context, no thread) is done
+  // without, and so are the rest.
+  try {
+    contexts_.reserve(static_cast<std::size_t>(workers));
+    threads_.reserve(static_cast<std::size_t>(workers));
+  } catch (const std::bad_alloc&) {
+    workers = 0;
+  }
+  for (int i = 0; i < workers; ++i) {
+    RunContext* c = nullptr;
+    try {
+      auto w = std::make_unique<RunContext>(-1);
+      auto t = std::make_unique<WorkerThread>();
+      w->options = ctx.options;
+      w->search_paths = ctx.search_paths;
+      w->header_hints = &headers_;
+      w->scan.type_count = ctx.scan.type_count;
+      c = w.get();
+      contexts_.push_back(std::move(w));
+      threads_.push_back(std::move(t));
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    bool started = threads_.back()->start([this, c, &ctx] {
       bool copied = true;
       try {
         c->words.word_tree = ctx.words.word_tree;
@@ -116,7 +129,14 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers)
       }
       work(*c, !copied);
     });
+    if (!started) {
+      threads_.pop_back();
+      contexts_.pop_back();
+      break;
+    }
   }
+  window_ = kJobsPerWorker * threads_.size();
+  batch_ = std::min(kBatch, window_ / 2);
 }
 
 ScanAhead::~ScanAhead() {
@@ -125,7 +145,7 @@ ScanAhead::~ScanAhead() {
     stopping_ = true;
   }
   work_ready_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (auto& t : threads_) t->join();
 }
 
 void ScanAhead::note_modules(const ModuleTable& modules) {

@@ -140,20 +140,20 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
   Output& out = ctx.out;
   ctx.tree.depth_limit = options.depth_limit;
   ctx.tree.once = options.once;
-  std::vector<std::string> missing;
+  std::vector<std::string> unknown_roots;
   print_page_header(ctx, line_width);
   print_rule(ctx, line_width, '=');
   out.put(" Module     :  Function tree\n");
   print_rule(ctx, line_width, '=');
   if (ctx.symbols.func_tree.empty()) {
     out.put("\n      * * * * *  No functions found in any of the modules vorn'ed. * * * * *\n\n");
-    missing = options.roots;
+    unknown_roots = options.roots;
   } else if (!options.roots.empty()) {
     for (const std::string& root : options.roots) {
       if (defined(ctx, root))
         print_tree_node(ctx, find_function(ctx, root, false), ' ', 1);
       else
-        missing.push_back(root);
+        unknown_roots.push_back(root);
     }
   } else if (ctx.options.opt_windows == 1) {
     if (defined(ctx, "WinMain")) print_tree_node(ctx, find_function(ctx, "WinMain", false), ' ', 1);
@@ -177,7 +177,7 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
   }
   print_rule(ctx, line_width, '-');
   print_section_end(ctx);
-  return missing;
+  return unknown_roots;
 }
 
 }  // namespace vorn

@@ -1,7 +1,6 @@
 // Reserved word learning: offering found names for the word file.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +16,12 @@ class Output;
 bool learn_words(Output& out, const std::vector<std::string_view>& names, const std::string& path,
                  std::string_view shown, std::string* error);
 
-// The append stream of the word file.
+// The word file, open for appending.
 struct LearnStream {
-  std::FILE* file = nullptr;
+  int fd = -1;
   // The file ends without a line end: the first accepted name starts one.
   bool needs_line_end = false;
+  std::string line;  // the line being appended
 };
 
 enum class OfferResult { next, quit, write_failed };
