@@ -111,7 +111,10 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
           }
           ahead.release();
         }
-        if (ahead.empty()) return;
+        if (ahead.empty()) {
+          ctx.ahead_counts.fallbacks = ahead.fallbacks();
+          return;
+        }
         ahead.note_modules(ctx.modules);
         AheadJob& job = ahead.front();
         if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);

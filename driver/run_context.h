@@ -59,6 +59,7 @@ struct RunContext {
     int headers = 0;  // headers whose scan ahead was applied
     int bodies = 0;   // function bodies applied from records made ahead
     int redone = 0;   // records applied that a worker made again from the state the file before left
+    int fallbacks = 0;  // workers that gave up for want of memory, leaving their files to the run
   } ahead_counts;
 
   // out_fd < 0 collects standard output in out.text() and standard error in
