@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "driver/run_context.h"
 #include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
