@@ -49,7 +49,7 @@ bool read_callee(RunContext& ctx, std::string& name, const func_node*& callee) {
   }
   long long module;
   if (!w.read_name(name) || !w.read_int(module)) return false;
-  callee = find_function(ctx, name, false);
+  callee = find_function(ctx.symbols, name);
   m = TreeState::CalleeMemo{at, w.tell(), callee};
   return true;
 }
@@ -130,7 +130,7 @@ void print_all_as_roots(RunContext& ctx) {
 }
 
 bool defined(RunContext& ctx, std::string_view name) {
-  const func_node* f = find_function(ctx, name, false);
+  const func_node* f = find_function(ctx.symbols, name);
   return f != nullptr && f->origin >= 1;
 }
 
@@ -151,16 +151,16 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
   } else if (!options.roots.empty()) {
     for (const std::string& root : options.roots) {
       if (defined(ctx, root))
-        print_tree_node(ctx, find_function(ctx, root, false), ' ', 1);
+        print_tree_node(ctx, find_function(ctx.symbols, root), ' ', 1);
       else
         unknown_roots.push_back(root);
     }
   } else if (ctx.options.opt_windows == 1) {
-    if (defined(ctx, "WinMain")) print_tree_node(ctx, find_function(ctx, "WinMain", false), ' ', 1);
+    if (defined(ctx, "WinMain")) print_tree_node(ctx, find_function(ctx.symbols, "WinMain"), ' ', 1);
     bool missing = ctx.scan.proc_list.empty();
     for (const std::string& proc : ctx.scan.proc_list) {
       if (defined(ctx, proc))
-        print_tree_node(ctx, find_function(ctx, proc, false), ' ', 1);
+        print_tree_node(ctx, find_function(ctx.symbols, proc), ' ', 1);
       else
         missing = true;
     }
@@ -170,7 +170,7 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
       print_all_as_roots(ctx);
     }
   } else if (defined(ctx, "main")) {
-    print_tree_node(ctx, find_function(ctx, "main", false), ' ', 1);
+    print_tree_node(ctx, find_function(ctx.symbols, "main"), ' ', 1);
   } else {
     out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
     print_all_as_roots(ctx);
