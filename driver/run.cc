@@ -10,6 +10,7 @@
 
 #include "driver/fatal.h"
 #include "driver/scan_ahead.h"
+#include "driver/site_run.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
 #include "driver/run_context.h"
@@ -56,6 +57,7 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   ctx.out.put('\n');
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
+  ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
   if (record != nullptr && record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.replayed;
     replay_scan(ctx, *record);
@@ -176,12 +178,17 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 0);
   }
 
+  // With --html the site takes the place of the report: standard output
+  // keeps only the lines of the files read and the learning dialogue.
+  const bool site = !longs.html_dir.empty();
+  if (site && check_site_target(ctx) != 0) return finish_run(ctx, 1);
+
   load_word_file(ctx, "", "res_word.txt");
   if (ctx.options.opt_windows == 1) load_word_file(ctx, "", "win_res.txt");
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
-  print_section_title(ctx, kTitleSourceFiles, width);
+  if (!site) print_section_title(ctx, kTitleSourceFiles, width);
 
   scan_sources(ctx, argv + ctx.options.arg_index, argv + argc, counts);
   // What the workers held is given back before the reports make buffers
@@ -190,6 +197,10 @@ int run(RunContext& ctx, int argc, char** argv) {
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif
+  if (site) {
+    if (counts.module_opened == 1 && ctx.options.learn_mode == 1) learn_words(ctx);
+    return finish_run(ctx, write_site_of_run(ctx));
+  }
   ctx.out.put("\f\n");
 
   if (counts.module_opened == 1) {

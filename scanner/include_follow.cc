@@ -29,9 +29,13 @@ bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget&
   return (closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1);
 }
 
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text) {
-  for (const std::string& prefix : ctx.search_paths)
-    if (read_text_file(prefix + std::string(name), text)) return true;
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string& path) {
+  for (const std::string& prefix : ctx.search_paths) {
+    path = prefix;
+    path += name;
+    if (read_text_file(path, text)) return true;
+  }
+  path.clear();
   return false;
 }
 
@@ -45,15 +49,19 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   if (!followed) return;
 
   std::vector<char> own_text;
+  std::string own_path;
   const std::vector<char>* text = &own_text;
+  const std::string* path = &own_path;
   bool opened;
   if (ahead != nullptr) {
     opened = ahead->opened;
     text = &ahead->text;
+    path = &ahead->path;
   } else {
-    opened = read_header(ctx, target.name, own_text);
+    opened = read_header(ctx, target.name, own_text, own_path);
   }
   if (!opened) {
+    m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, ctx.scan.include_depth + 1, std::string(target.name), {}});
     ctx.out.put("* * * Unable to open: ");
     ctx.out.put(target.name);
     ctx.out.put('\n');
@@ -75,6 +83,7 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   // The entry exists before the scan, so the header is not followed again
   // from inside itself.
   m.cur_module = add_module(m, std::string(target.base));
+  m.listing.push_back(ListedFile{ListedFile::Kind::header, m.cur_module, ctx.scan.include_depth, std::string(target.name), *path});
   if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.headers;
     replay_scan(ctx, *ahead->record);
