@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "driver/run_context.h"
 #include "reports/page.h"
@@ -53,31 +54,42 @@ bool read_callee(RunContext& ctx, std::string& name, const func_node*& callee) {
   return true;
 }
 
-void print_tree_node(RunContext& ctx, const func_node* f, char mark, int descend) {
+// Prints the function's line and, as far as the rules let it, its callees'
+// subtrees; false when the function has no line in the tree.
+bool print_tree_node(RunContext& ctx, const func_node* f, char mark, int descend) {
   TreeState& t = ctx.tree;
   Output& out = ctx.out;
   WorkFile& w = ctx.work_file;
   // A name without record is passed over like one that is only prototyped.
-  if (f == nullptr || f->origin == -1) return;
-
-  out.put_left(ctx.modules.module_table[static_cast<std::size_t>(f->origin >= 1 ? f->module : 0)], 12);
-  out.put(':');
-  if (t.tree_depth == 0) {
-    out.put(f->name);
-    out.put('\n');
-  } else {
-    print_tree_bars(ctx, t.tree_depth);
-    out.put("|_");
-    out.put(f->name);
-    out.put(mark);
-    out.put('\n');
-  }
+  if (f == nullptr || f->origin == -1) return false;
 
   // The walk stays within its tables: a function that cannot go on the path
   // is printed like one whose callees are not listed.
   bool list = f->record_pos != -1 && mark == ' ' && descend != 0 &&
               static_cast<int>(t.tree_path.size()) < kTreePathMax && t.tree_depth + 1 < kTreeLevels;
+  // Listed once already: the line says so, and the callees are not repeated.
+  const bool see_above = list && t.once && t.listed.count(f) != 0;
+  // Cut at the depth asked for: drawn like a function whose callees are
+  // not listed.
+  if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
+
+  out.put_left(ctx.modules.module_table[static_cast<std::size_t>(f->origin >= 1 ? f->module : 0)], 12);
+  out.put(':');
+  if (t.tree_depth == 0) {
+    out.put(f->name);
+    if (see_above) out.put(" (see above)");
+    out.put('\n');
+  } else {
+    print_tree_bars(ctx, t.tree_depth);
+    out.put("|_");
+    out.put(f->name);
+    if (see_above) out.put(" (see above)");
+    out.put(mark);
+    out.put('\n');
+  }
+
   if (list) {
+    bool any_line = false;
     w.seek(f->record_pos);
     std::string name;
     const func_node* callee = nullptr;
@@ -92,7 +104,7 @@ void print_tree_node(RunContext& ctx, const func_node* f, char mark, int descend
       if (!last) set_bar(t, t.tree_depth, 1);
       if (next >= 0) w.unget();
       int64_t resume = w.tell();
-      print_tree_node(ctx, callee, callee_mark, callee_descend);
+      any_line |= print_tree_node(ctx, callee, callee_mark, callee_descend);
       w.seek(resume);
       if (last && t.tree_line_done == 0) {
         // The callee printed nothing; close this function's listing here.
@@ -103,11 +115,14 @@ void print_tree_node(RunContext& ctx, const func_node* f, char mark, int descend
       --t.tree_depth;
       t.tree_path.pop_back();
     }
+    // Only a listing that showed something is worth pointing back to.
+    if (t.once && any_line) t.listed.insert(f);
   }
   if (t.tree_line_done == 0) {
     print_closing_line(ctx, t.tree_depth);
     t.tree_line_done = 1;
   }
+  return true;
 }
 
 void print_all_as_roots(RunContext& ctx) {
@@ -121,14 +136,25 @@ bool defined(RunContext& ctx, std::string_view name) {
 
 }  // namespace
 
-void print_call_tree(RunContext& ctx, int line_width) {
+std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const TreeOptions& options) {
   Output& out = ctx.out;
+  ctx.tree.depth_limit = options.depth_limit;
+  ctx.tree.once = options.once;
+  std::vector<std::string> unknown_roots;
   print_page_header(ctx, line_width);
   print_rule(ctx, line_width, '=');
   out.put(" Module     :  Function tree\n");
   print_rule(ctx, line_width, '=');
   if (ctx.symbols.func_tree.empty()) {
     out.put("\n      * * * * *  No functions found in any of the modules vorn'ed. * * * * *\n\n");
+    unknown_roots = options.roots;
+  } else if (!options.roots.empty()) {
+    for (const std::string& root : options.roots) {
+      if (defined(ctx, root))
+        print_tree_node(ctx, find_function(ctx, root, false), ' ', 1);
+      else
+        unknown_roots.push_back(root);
+    }
   } else if (ctx.options.opt_windows == 1) {
     if (defined(ctx, "WinMain")) print_tree_node(ctx, find_function(ctx, "WinMain", false), ' ', 1);
     bool missing = ctx.scan.proc_list.empty();
@@ -151,6 +177,7 @@ void print_call_tree(RunContext& ctx, int line_width) {
   }
   print_rule(ctx, line_width, '-');
   print_section_end(ctx);
+  return unknown_roots;
 }
 
 }  // namespace vorn

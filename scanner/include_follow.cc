@@ -48,18 +48,14 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   if (has_module(m, target.base)) return;
   if (!followed) return;
 
-  std::vector<char> own_text;
+  HeaderStart& next = ctx.scan.header;
+  next.own_text.clear();
   std::string own_path;
-  const std::vector<char>* text = &own_text;
-  const std::string* path = &own_path;
   bool opened;
-  if (ahead != nullptr) {
+  if (ahead != nullptr)
     opened = ahead->opened;
-    text = &ahead->text;
-    path = &ahead->path;
-  } else {
-    opened = read_header(ctx, target.name, own_text, own_path);
-  }
+  else
+    opened = read_header(ctx, target.name, next.own_text, own_path);
   if (!opened) {
     m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, ctx.scan.include_depth + 1, std::string(target.name), {}});
     ctx.out.put("* * * Unable to open: ");
@@ -79,18 +75,25 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   ctx.out.put(target.name);
   ctx.out.put('\n');
 
-  const int saved_module = m.cur_module;
+  next.pending = true;
+  next.includer_module = m.cur_module;
   // The entry exists before the scan, so the header is not followed again
   // from inside itself.
   m.cur_module = add_module(m, std::string(target.base));
-  m.listing.push_back(ListedFile{ListedFile::Kind::header, m.cur_module, ctx.scan.include_depth, std::string(target.name), *path});
+  m.listing.push_back(ListedFile{ListedFile::Kind::header, m.cur_module, ctx.scan.include_depth, std::string(target.name),
+                                 ahead != nullptr ? ahead->path : own_path});
+  next.record = nullptr;
+  next.ahead_text = nullptr;
   if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.headers;
-    replay_scan(ctx, *ahead->record);
-  } else {
-    scan_file(ctx, std::string_view(text->data(), text->size()));
+    next.record = ahead->record;
+  } else if (ahead != nullptr) {
+    next.ahead_text = &ahead->text;
   }
-  m.cur_module = saved_module;
+}
+
+void end_header(RunContext& ctx, int includer_module) {
+  ctx.modules.cur_module = includer_module;
   --ctx.scan.include_depth;
 }
 

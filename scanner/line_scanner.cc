@@ -120,6 +120,9 @@ void scan_steps(RunContext& ctx, FileScan& fs) {
         if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
         if (is_ident_start(ch)) {
           handle_identifier(ctx, fs);
+          // An include line whose header is to be scanned ends the step
+          // here; the include stack resumes it once the header is through.
+          if (ctx.scan.header.pending) return;
           // The character that ends the identifier is this step's character.
           ch = fs.line_buf.c_str()[fs.cursor];
         }
@@ -129,7 +132,9 @@ void scan_steps(RunContext& ctx, FileScan& fs) {
   } while (next_step(fs));
 }
 
-void scan_lines(RunContext& ctx, FileScan& fs) {
+}  // namespace
+
+bool scan_lines(RunContext& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
   for (;;) {
     // A line after a continued one keeps its directive state.
@@ -141,17 +146,12 @@ void scan_lines(RunContext& ctx, FileScan& fs) {
     if (!fs.next_line()) break;
     fs.cursor = 0;
     scan_steps(ctx, fs);
+    if (ctx.scan.header.pending) return false;
   }
+  return true;
 }
 
-}  // namespace
-
-void scan_file(RunContext& ctx, std::string_view text) {
-  FileScan fs(text);
-  scan_lines(ctx, fs);
-}
-
-void resume_scan_after_include(RunContext& ctx, FileScan& fs) {
+bool resume_scan_after_include(RunContext& ctx, FileScan& fs) {
   // The end of the include branch of the identifier step, then the rest of
   // that step and of the file.
   DeclState& d = ctx.scan.decl;
@@ -159,8 +159,11 @@ void resume_scan_after_include(RunContext& ctx, FileScan& fs) {
   d.member_len = 0;
   d.scope_op = 0;
   code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
-  if (next_step(fs)) scan_steps(ctx, fs);
-  scan_lines(ctx, fs);
+  if (next_step(fs)) {
+    scan_steps(ctx, fs);
+    if (ctx.scan.header.pending) return false;
+  }
+  return scan_lines(ctx, fs);
 }
 
 }  // namespace vorn
