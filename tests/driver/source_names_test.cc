@@ -1,5 +1,5 @@
 // The lines of a file list as specifications.
-#include "driver/file_specs.h"
+#include "driver/source_names.h"
 
 #include <gtest/gtest.h>
 
