@@ -18,7 +18,7 @@ Split split(const std::string& text) {
   std::vector<const char*> specs{"first.c"};
   Split s;
   s.error = vorn::split_list(data, specs);
-  for (const char* spec : specs) s.specs.emplace_back(spec);
+  for (const char* name : specs) s.specs.emplace_back(name);
   return s;
 }
 
