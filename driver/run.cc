@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/fatal.h"
-#include "driver/file_specs.h"
+#include "driver/source_names.h"
 #include "driver/scan_ahead.h"
 #include "driver/site_run.h"
 #include "driver/source_feed.h"
