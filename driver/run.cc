@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "driver/fatal.h"
-#include "driver/file_specs.h"
+#include "driver/source_names.h"
 #include "driver/scan_ahead.h"
+#include "driver/site_run.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
 #include "driver/run_context.h"
@@ -59,6 +60,7 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   ctx.out.put('\n');
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
+  ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
   if (record != nullptr && record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.replayed;
     replay_scan(ctx, *record);
@@ -190,6 +192,12 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 0);
   }
 
+  // With --html the site takes the place of the report: standard output
+  // keeps only the lines of the files read and the learning dialogue. A
+  // directory the site may not go to ends the run before anything is read.
+  const bool site = !longs.html_dir.empty();
+  if (site && check_site_target(ctx) != 0) return finish_run(ctx, 1);
+
   // The lists are read whole before anything else: one that cannot be read
   // ends the run before any report.
   FileSpecs specs(argv + ctx.options.arg_index, argv + argc);
@@ -214,7 +222,7 @@ int run(RunContext& ctx, int argc, char** argv) {
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
-  print_section_title(ctx, kTitleSourceFiles, width);
+  if (!site) print_section_title(ctx, kTitleSourceFiles, width);
 
   scan_sources(ctx, specs, counts);
   // What the workers held is given back before the reports make buffers
@@ -223,7 +231,7 @@ int run(RunContext& ctx, int argc, char** argv) {
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif
-  ctx.out.put("\f\n");
+  if (!site) ctx.out.put("\f\n");
 
   int status = 0;  // 1: a tree root named no function
   if (counts.module_opened == 1) {
@@ -235,7 +243,7 @@ int run(RunContext& ctx, int argc, char** argv) {
         write_error(ctx, error);
         return finish_run(ctx, 1);
       }
-    } else {
+    } else if (!site) {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);
         print_global_variables(ctx, width);
@@ -254,6 +262,7 @@ int run(RunContext& ctx, int argc, char** argv) {
       }
     }
   }
+  if (site) status = write_site_of_run(ctx);
   return finish_run(ctx, status);
 }
 

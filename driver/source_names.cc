@@ -1,4 +1,4 @@
-#include "driver/file_specs.h"
+#include "driver/source_names.h"
 
 #include <cstring>
 
