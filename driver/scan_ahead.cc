@@ -169,6 +169,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
       } catch (const std::bad_alloc&) {
         copied = false;
         short_ = true;
+        ++fallbacks_;
       }
       work(*c, !copied);
     });
@@ -362,7 +363,7 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
       if (idle_ > 0 && next_claim_ < jobs_.size()) work_ready_.notify_one();
       recycle(lock);
     }
-    // Whatever fails here (memory, mostly) is left to the run, which reads
+    // A scan that runs out of memory here is left to the run, which reads
     // and scans the file itself and reports what goes wrong as it would.
     DeclState start;
     for (bool again = false;; again = true) {
@@ -377,10 +378,7 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
           // The run is told, and goes on alone once it has taken this file.
           broken = true;
           short_ = true;
-        } catch (...) {
-          broken = true;
-        }
-        if (broken) {
+          ++fallbacks_;
           ctx.recorder = nullptr;
           drop_job(*job);
         }

@@ -68,6 +68,9 @@ class ScanAhead {
   // workers have stopped: the run then reads and scans what is left).
   AheadJob& front();
   void pop();
+  // Workers that gave up for want of memory: each leaves the jobs it takes
+  // from then on to the run, which scans those files itself.
+  int fallbacks() const { return fallbacks_.load(); }
 
   // A worker ran short of memory, or the run did and the workers stopped.
   bool short_of_memory() const { return short_.load(std::memory_order_relaxed); }
@@ -117,6 +120,7 @@ class ScanAhead {
   HeaderHints headers_;
   std::size_t modules_noted_ = 0;
   uint64_t pushed_ = 0;
+  std::atomic<int> fallbacks_{0};
   std::vector<std::unique_ptr<RunContext>> contexts_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
   std::unique_ptr<MemoryRelief> relief_;
