@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "symbols/name_index.h"
@@ -22,6 +23,8 @@ struct ModuleTable {
   std::optional<std::string> cur_module_name;
   // The names in the table, for the test whether a header was read already.
   NamedTree<module_name> known;
+  // --modern: the paths of the files read (made plain), for that same test.
+  std::unordered_set<std::string> paths_read;
 };
 
 void grow_module_table(ModuleTable& modules);

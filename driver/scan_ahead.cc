@@ -100,6 +100,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers)
     w->search_paths = ctx.search_paths;
     w->header_hints = &headers_;
     w->scan.type_count = ctx.scan.type_count;
+    w->scan.settings = ctx.scan.settings;
     contexts_.push_back(std::move(w));
   }
   // Each worker copies the words and types on its own thread, while the

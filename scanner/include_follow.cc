@@ -29,16 +29,75 @@ bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget&
   return (closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1);
 }
 
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text) {
-  for (const std::string& prefix : ctx.search_paths)
-    if (read_text_file(prefix + std::string(name), text)) return true;
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string* found) {
+  for (const std::string& prefix : ctx.search_paths) {
+    std::string path = prefix + std::string(name);
+    if (read_text_file(path, text)) {
+      if (found != nullptr) *found = std::move(path);
+      return true;
+    }
+  }
   return false;
 }
+
+namespace {
+
+// --modern: a header is read once per file, by the path it opens at, not
+// once per name; the summary shows that path.
+void follow_include_modern(RunContext& ctx, const IncludeTarget& target, const HeaderAhead* ahead) {
+  ModuleTable& m = ctx.modules;
+  std::vector<char> own_text;
+  const std::vector<char>* text = &own_text;
+  std::string found;
+  bool opened;
+  if (ahead != nullptr) {
+    opened = ahead->opened;
+    text = &ahead->text;
+    found = ahead->path;
+  } else {
+    opened = read_header(ctx, target.name, own_text, &found);
+  }
+  if (!opened) {
+    ctx.out.put("* * * Unable to open: ");
+    ctx.out.put(target.name);
+    ctx.out.put('\n');
+    return;
+  }
+  std::string path = plain_path(found);
+  if (!m.paths_read.insert(path).second) return;
+  if (ctx.scan.include_depth >= kMaxIncludeDepth) {
+    write_error(ctx, "\n\aERROR: Headers nested too deep; not followed: " + std::string(target.name) + "\n");
+    ctx.missing_input = true;
+    return;
+  }
+
+  ++ctx.scan.include_depth;
+  ctx.out.put_blanks(2 * static_cast<std::size_t>(ctx.scan.include_depth));
+  ctx.out.put("Header: ");
+  ctx.out.put(path);
+  ctx.out.put('\n');
+  const int saved_module = m.cur_module;
+  m.cur_module = add_module(m, std::string(target.base));
+  if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == ctx.scan.decl) {
+    ++ctx.ahead_counts.headers;
+    replay_scan(ctx, *ahead->record);
+  } else {
+    scan_file(ctx, std::string_view(text->data(), text->size()));
+  }
+  m.cur_module = saved_module;
+  --ctx.scan.include_depth;
+}
+
+}  // namespace
 
 void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* ahead) {
   IncludeTarget target;
   bool followed = include_target(ctx, rest, target);
   if (target.name.empty()) return;
+  if (ctx.scan.settings.modern) {
+    if (followed) follow_include_modern(ctx, target, ahead);
+    return;
+  }
   ModuleTable& m = ctx.modules;
   // Scanned already in this run, as a header or as a source file.
   if (has_module(m, target.base)) return;

@@ -26,13 +26,16 @@ bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget&
 // line was met in.
 struct HeaderAhead {
   bool opened = false;
+  std::string path;  // where it opened
   std::vector<char> text;
   ScanRecord* record = nullptr;  // owned; null when the header was read but not scanned
   ~HeaderAhead();
 };
 
 // Reads the header from the first search slot that opens it; false if none.
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text);
+// found, when given, gets the path it opened at.
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text,
+                 std::string* found = nullptr);
 
 // rest is the line from the character behind the keyword "include" on.
 // ahead, when given, is the header as a scan ahead found it.

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "scanner/decl_state.h"
+#include "scanner/scan_settings.h"
 
 namespace vorn {
 
 constexpr int kTypeTableSize = 200;
 
 struct ScanState {
+  ScanSettings settings;
   DeclState decl;
   // Type names by index: 20 built in, then typedef names and tags.
   std::vector<std::string> type_table;
