@@ -87,9 +87,9 @@ CODEBASES=(
 # Much-called functions whose users are checked against cscope's call lines.
 declare -A CALLED=(
   [sqlite]="sqlite3_free sqlite3VdbeAddOp2 sqlite3_mprintf sqlite3ExprDelete"
-  [brotli]="BrotliFree BrotliAllocate"
+  [brotli]="BrotliWriteBits BrotliSafeReadBits Log2FloorNonZero FastLog2"
   [libxml2]="xmlStrEqual xmlStrdup xmlDictLookup xmlSchemaPErr"
-  [expat]="XmlInitEncoding normal_scanLit"
+  [expat]="poolStoreString lookup reportDefault poolGrow"
   [zstd]="ZSTD_isError MEM_readLE32 ZSTD_freeCCtx"
 )
 # cscope's parser loses its way early in the amalgamation (it lists 2 of the
@@ -178,7 +178,7 @@ if [ ! -d "$GL/libio" ]; then
   log "unpacking glibc's stdio"
   mkdir -p "$GL"
   tarball=$(ls /usr/src/glibc/glibc-*.tar.xz | head -1)
-  top=$(tar tJf "$tarball" | head -1 | cut -d/ -f1)
+  top=$(basename "$tarball" .tar.xz)
   tar xJf "$tarball" -C "$GL" --strip-components=1 "$top/stdio-common" "$top/libio" "$top/include"
 fi
 (cd "$GL" && find stdio-common libio -name '*.c' | LC_ALL=C sort) > "$WORK/glibc.list"

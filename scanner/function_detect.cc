@@ -74,12 +74,6 @@ void put_symbol(RunContext& ctx, FileScan& fs, SymbolKind kind) {
 bool detect_modern(RunContext& ctx, FileScan& fs, std::size_t open) {
   DeclState& d = ctx.scan.decl;
   if (fs.brace_depth != 0) return false;
-  if (is_attribute_keyword(fs.ident_buf)) {
-    // Its list is stepped over, so that nothing in it is taken for a name.
-    ParameterEnd end = look_past_parameters(fs, open, fs.ident_buf);
-    if (end.close_in_line != std::string::npos) fs.cursor = end.close_in_line;
-    return true;
-  }
   ParameterEnd end = look_past_parameters(fs, open, fs.ident_buf);
   switch (end.kind) {
     case ParameterEnd::kDefinition:
@@ -121,6 +115,13 @@ void detect_function(RunContext& ctx, FileScan& fs) {
     while (is_blank(b[p])) ++p;
 
   if (b[p] == '(') {
+    if (fs.modern && d.in_directive != 1 && is_attribute_keyword(name)) {
+      // Its list is stepped over, so that nothing in it is taken for a call
+      // or a name.
+      ParameterEnd end = look_past_parameters(fs, p, name);
+      if (end.close_in_line != std::string::npos) fs.cursor = end.close_in_line;
+      return;
+    }
     if (fs.in_function == 1) {
       put_symbol(ctx, fs, SymbolKind::call);
       return;
