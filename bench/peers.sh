@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Times vorn side by side with the indexers people would otherwise use, on
 # real C trees: the core of the Linux kernel (kernel/, mm/, fs/, lib/,
-# include/linux/), glibc's stdio (stdio-common/, libio/) and kernel/sched/.
+# include/linux/), glibc's stdio (stdio-common/, libio/), kernel/sched/ and
+# the whole of linux-source-6.1. Every tool reads the same file list: vorn
+# with --files-from, ctags -L, cscope -i, gtags -f.
 #
 # Usage: bench/peers.sh [-w WORKDIR] [-r RUNS] [--no-install] [--no-scale]
-#                       [--cflow-tree] [--profile]
+#                       [--no-whole] [--whole-runs N] [--cflow-tree] [--profile]
 #   -w WORKDIR     sources, lists, build and outputs (default /tmp/vorn-bench,
 #                  or $VORN_BENCH_DIR); must lie outside the repository
 #   -r RUNS        runs of every command, alternating (default 5, at least 5
 #                  for numbers worth quoting)
+#   --no-whole     skip the whole kernel tree (55 414 files, 1.2 GB unpacked,
+#                  about a minute a round for the four tools)
+#   --whole-runs N runs of every command on the whole tree (default 3)
 #   --no-install   do not call apt-get; the tools must be there already
 #   --no-scale     skip the 1x/2x/4x/8x growth runs
 #   --cflow-tree   also time cflow's call tree on the kernel core (over two
@@ -28,6 +33,8 @@ WORK=${VORN_BENCH_DIR:-/tmp/vorn-bench}
 RUNS=5
 INSTALL=1
 SCALE=1
+WHOLE=1
+WHOLE_RUNS=3
 CFLOW_TREE=0
 PROFILE=0
 
@@ -37,13 +44,16 @@ while [ $# -gt 0 ]; do
     -r) RUNS=$2; shift 2 ;;
     --no-install) INSTALL=0; shift ;;
     --no-scale) SCALE=0; shift ;;
+    --no-whole) WHOLE=0; shift ;;
+    --whole-runs) WHOLE_RUNS=$2; shift 2 ;;
     --cflow-tree) CFLOW_TREE=1; shift ;;
     --profile) PROFILE=1; shift ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "peers.sh: unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 case $RUNS in ''|*[!0-9]*|0) echo "peers.sh: -r needs a positive number" >&2; exit 2 ;; esac
+case $WHOLE_RUNS in ''|*[!0-9]*|0) echo "peers.sh: --whole-runs needs a positive number" >&2; exit 2 ;; esac
 
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
@@ -97,11 +107,23 @@ if [ ! -e "$GLIBC/.unpacked" ]; then
   touch "$GLIBC/.unpacked"
 fi
 
+# The whole tree goes apart from the parts above, so that a run without it
+# unpacks only those.
+LINUX_ALL=$SRC/whole/linux-source-6.1
+if [ "$WHOLE" = 1 ] && [ ! -e "$LINUX_ALL/.unpacked" ]; then
+  log "unpacking the whole kernel tree"
+  rm -rf "$LINUX_ALL"
+  mkdir -p "$SRC/whole"
+  tar -C "$SRC/whole" -xf /usr/src/linux-source-6.1.tar.xz linux-source-6.1
+  touch "$LINUX_ALL/.unpacked"
+fi
+
 # File lists, relative to the tree root, in byte order.
 c_files() { find "$@" -type f \( -name '*.c' -o -name '*.h' \) | LC_ALL=C sort; }
 (cd "$LINUX" && c_files kernel mm fs lib include/linux) > "$WORK/lists/kernel-core.list"
 (cd "$LINUX" && c_files kernel/sched) > "$WORK/lists/sched.list"
 (cd "$GLIBC" && c_files stdio-common libio) > "$WORK/lists/glibc-stdio.list"
+if [ "$WHOLE" = 1 ]; then (cd "$LINUX_ALL" && c_files .) | sed 's|^\./||' > "$WORK/lists/whole.list"; fi
 
 # The bundled words plus the kernel's own attributes, types and macros.
 cat "$REPO/examples/res_word.txt" "$REPO/bench/kernel_words.txt" > "$WORK/res_word.txt"
@@ -135,6 +157,7 @@ SET_DIR[kernel-core]=$LINUX;  SET_LIST[kernel-core]=$WORK/lists/kernel-core.list
 SET_DIR[glibc-stdio]=$GLIBC;  SET_LIST[glibc-stdio]=$WORK/lists/glibc-stdio.list
 SET_DIR[sched]=$LINUX;        SET_LIST[sched]=$WORK/lists/sched.list
 for n in 1 2 4 8; do SET_DIR[x$n]=$SCALE_DIR; SET_LIST[x$n]=$WORK/lists/kernel-core-x$n.list; done
+if [ "$WHOLE" = 1 ]; then SET_DIR[whole]=$LINUX_ALL; SET_LIST[whole]=$WORK/lists/whole.list; fi
 for set in "${!SET_DIR[@]}"; do
   SET_FILES[$set]=$(wc -l < "${SET_LIST[$set]}")
   read -r SET_LINES[$set] SET_BYTES[$set] < <(cd "${SET_DIR[$set]}" && xargs -a "${SET_LIST[$set]}" cat | wc -lc)
@@ -156,21 +179,23 @@ run_one() {
 
 warm() { local i; for i in 1 2; do (cd "${SET_DIR[$1]}" && xargs -a "${SET_LIST[$1]}" cat > /dev/null); done; }
 
-# time_set SET TOOL...: RUNS rounds, each tool once per round, in turn.
+# time_set SET TOOL...: RUNS rounds (WHOLE_RUNS on the whole tree), each
+# tool once per round, in turn.
 time_set() {
-  local set=$1 r tool
+  local set=$1 r tool rounds=$RUNS
   shift
+  [ "$set" = whole ] && rounds=$WHOLE_RUNS
   local -a files
   mapfile -t files < "${SET_LIST[$set]}"
   warm "$set"
-  for r in $(seq 1 "$RUNS"); do
-    log "$set: round $r of $RUNS"
+  for r in $(seq 1 "$rounds"); do
+    log "$set: round $r of $rounds"
     for tool in "$@"; do
       local out=$WORK/out/$set.$tool.out list=${SET_LIST[$set]}
       case $tool in
         cat)        run_one "$set" "$tool" "$set" "$out" cat "${files[@]}" ;;
-        vorn-x)     run_one "$set" "$tool" "$set" "$out" "$VORN" -x "${files[@]}" ;;
-        vorn)       run_one "$set" "$tool" "$set" "$out" "$VORN" "${files[@]}" ;;
+        vorn-x)     run_one "$set" "$tool" "$set" "$out" "$VORN" -x --words "$WORK/res_word.txt" --files-from "$list" ;;
+        vorn)       run_one "$set" "$tool" "$set" "$out" "$VORN" --words "$WORK/res_word.txt" --files-from "$list" ;;
         gtags)      run_one "$set" "$tool" "$set" "$out" gtags -f "$list" "$out" ;;
         cscope)     run_one "$set" "$tool" "$set" "$out" cscope -b -k -u -f "$out" -i "$list" ;;
         ctags)      run_one "$set" "$tool" "$set" "$out" ctags -x -L "$list" ;;
@@ -187,14 +212,16 @@ kernel_tools=(cat vorn-x gtags cscope ctags cflow-x)
 time_set kernel-core "${kernel_tools[@]}"
 time_set glibc-stdio cat vorn cflow-x cflow-tree cscope ctags gtags
 time_set sched cat vorn cflow-x cflow-tree cscope ctags gtags
+# The whole tree's names do not fit on a command line: no cat, no cflow.
+[ "$WHOLE" = 1 ] && time_set whole vorn-x ctags cscope gtags
 if [ "$SCALE" = 1 ]; then
   # The three sizes alternate too: one round runs 1x, 2x, 4x.
   for n in 1 2 4 8; do warm "x$n"; done
   for r in $(seq 1 "$RUNS"); do
     log "growth: round $r of $RUNS"
     for n in 1 2 4 8; do
-      mapfile -t files < "${SET_LIST[x$n]}"
-      run_one growth "vorn-x-${n}x" "x$n" "$WORK/out/growth.x$n.out" "$VORN" -x "${files[@]}"
+      run_one growth "vorn-x-${n}x" "x$n" "$WORK/out/growth.x$n.out" "$VORN" -x --words "$WORK/res_word.txt" \
+        --files-from "${SET_LIST[x$n]}"
     done
   done
 fi
@@ -239,6 +266,9 @@ describe() { printf '%s: %d files, %d lines, %.1f MB\n' "$1" "${SET_FILES[$2]}" 
   describe kernel-core kernel-core; table kernel-core vorn-x; echo
   describe "glibc stdio-common + libio" glibc-stdio; table glibc-stdio vorn; echo
   describe kernel/sched sched; table sched vorn; echo
+  if [ "$WHOLE" = 1 ]; then
+    describe "linux-source-6.1, the whole tree (median of $WHOLE_RUNS runs)" whole; table whole vorn-x; echo
+  fi
   if [ "$SCALE" = 1 ]; then
     echo "growth: kernel-core 1x, 2x, 4x, 8x (${SET_FILES[x1]}, ${SET_FILES[x2]}, ${SET_FILES[x4]}, ${SET_FILES[x8]} files)"
     table growth vorn-x-1x; echo

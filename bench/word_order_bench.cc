@@ -26,6 +26,7 @@
 
 #include "driver/module_table.h"
 #include "driver/run_context.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "symbols/symbol_store.h"
 #include "words/word_file.h"

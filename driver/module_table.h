@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "symbols/file_listing.h"
 #include "symbols/name_index.h"
 
 namespace vorn {
@@ -23,6 +24,8 @@ struct ModuleTable {
   std::optional<std::string> cur_module_name;
   // The names in the table, for the test whether a header was read already.
   NamedTree<module_name> known;
+  // The summary's lines with the path each file was read from, for the site.
+  FileListing listing;
   // --modern: the paths of the files read (made plain), for that same test.
   std::unordered_set<std::string> paths_read;
 };

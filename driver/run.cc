@@ -5,19 +5,23 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "driver/fatal.h"
+#include "driver/source_names.h"
 #include "driver/scan_ahead.h"
+#include "driver/site_run.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
 #include "platform/dir_search.h"
 #include "driver/run_context.h"
 #include "platform/local_time.h"
 #include "platform/text_file.h"
+#include "platform/worker_thread.h"
 #include "reports/page.h"
 #include "reports/sections.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "words/learning.h"
@@ -57,6 +61,7 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   ctx.out.put('\n');
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
+  ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
   if (ctx.scan.settings.modern) ctx.modules.paths_read.insert(plain_path(item.path));
   if (record != nullptr && record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.replayed;
@@ -67,52 +72,66 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   }
 }
 
-// VORN_THREADS when set, else the processors this process may run on, up
-// to eight.
+// VORN_THREADS when set, else up to eight; never more than the processors
+// this process may run on, since more would only hold more files ahead.
 int thread_count(const RunContext& ctx) {
   if (ctx.threads > 0) return ctx.threads;
+  const int cpus = available_cpus();
   if (const char* env = std::getenv("VORN_THREADS")) {
     char* end = nullptr;
     long n = std::strtol(env, &end, 10);
-    if (end != env && *end == '\0' && n >= 1) return n > 64 ? 64 : static_cast<int>(n);
+    if (end != env && *end == '\0' && n >= 1) return n > cpus ? cpus : static_cast<int>(n);
   }
-  int cpus = available_cpus();
   return cpus < 8 ? cpus : 8;
 }
 
-void scan_sources(RunContext& ctx, char** first, char** last, ScanCounts& counts) {
-  SourceFeed feed(ctx.search_paths, first, last);
+void take_alone(RunContext& ctx, SourceItem& item, std::vector<char>& text, ScanCounts& counts) {
+  if (!item.resolved) SourceFeed::resolve(item, ctx.search_paths);
+  bool opened = item.found && read_text_file(item.path, text);
+  take_source(ctx, item, opened, text, nullptr, counts);
+}
+
+void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
+  SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());
   SourceItem item;
   std::vector<char> text;
   const int workers = ctx.threads - 1;
   for (;;) {
     if (workers > 0 && can_scan_ahead(ctx)) break;
     if (!feed.next(item)) return;
-    bool opened = item.found && read_text_file(item.path, text);
-    take_source(ctx, item, opened, text, nullptr, counts);
+    take_alone(ctx, item, text, counts);
   }
 
-  ScanAhead ahead(ctx, workers);
-  bool more = true;
-  for (;;) {
-    if (more && ahead.wants_batch()) {
-      while (more && !ahead.full()) {
-        // Files named one by one are looked for by the workers.
-        more = feed.next(item, true);
-        if (more) ahead.push(item);
+  {
+    ScanAhead ahead(ctx, workers);
+    if (ahead.workers() > 0) {
+      bool more = true;
+      for (;;) {
+        if (more && ahead.wants_batch()) {
+          while (more && !ahead.full()) {
+            // Files named one by one are looked for by the workers.
+            more = feed.next(item, true);
+            if (more) ahead.push(item);
+          }
+          ahead.release();
+        }
+        if (ahead.empty()) {
+          ctx.ahead_counts.fallbacks = ahead.fallbacks();
+          return;
+        }
+        ahead.note_modules(ctx.modules);
+        AheadJob& job = ahead.front();
+        if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
+        if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+        const int replayed = ctx.ahead_counts.replayed;
+        take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+        if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
+        ahead.pop();
       }
-      ahead.release();
     }
-    if (ahead.empty()) return;
-    ahead.note_modules(ctx.modules);
-    AheadJob& job = ahead.front();
-    if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-    if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
-    const int replayed = ctx.ahead_counts.replayed;
-    take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
-    if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
-    ahead.pop();
   }
+  // No worker could be had: the run reads every file itself.
+  while (feed.next(item)) take_alone(ctx, item, text, counts);
 }
 
 // The function tree sorted on a thread of its own, for the summary, while
@@ -122,26 +141,21 @@ class FunctionSort {
   explicit FunctionSort(RunContext& ctx) {
     if (ctx.threads < 2) return;
     const FuncTree& tree = ctx.symbols.func_tree;
-    try {
-      // What fails here leaves the tree unsorted: the summary sorts it.
-      thread_ = std::thread([&tree] {
-        try {
-          tree.in_order();
-        } catch (...) {
-        }
-      });
-    } catch (...) {
-    }
+    // What fails here leaves the tree unsorted: the summary sorts it.
+    thread_.start([&tree] {
+      try {
+        tree.in_order();
+      } catch (const std::bad_alloc&) {
+      }
+    });
   }
   ~FunctionSort() { join(); }
   FunctionSort(const FunctionSort&) = delete;
   FunctionSort& operator=(const FunctionSort&) = delete;
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
+  void join() { thread_.join(); }
 
  private:
-  std::thread thread_;
+  WorkerThread thread_;
 };
 
 }  // namespace
@@ -162,7 +176,9 @@ int run(RunContext& ctx, int argc, char** argv) {
   ScanCounts counts;
   ctx.threads = thread_count(ctx);
   ctx.options.arg_index = 1;
-  if (OptionError error = parse_options(ctx, argc, argv); !error.message.empty()) {
+  OptionsRead read = parse_options(ctx.options, ctx.search_paths, argc, argv);
+  if (!read.warnings.empty()) write_error(ctx, read.warnings);
+  if (const OptionError& error = read.error; !error.message.empty()) {
     write_error(ctx, error.show_usage ? error.message + "\n\n" + kUsageText + "\n" : error.message + "\n");
     return finish_run(ctx, 1);
   }
@@ -179,26 +195,58 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 0);
   }
 
-  load_word_file(ctx, "", "res_word.txt");
-  if (ctx.options.opt_windows == 1) load_word_file(ctx, "", "win_res.txt");
+  // With --html the site takes the place of the report: standard output
+  // keeps only the lines of the files read and the learning dialogue. A
+  // directory the site may not go to ends the run before anything is read.
+  const bool site = !longs.html_dir.empty();
+  if (site && check_site_target(ctx) != 0) return finish_run(ctx, 1);
+
+  // The lists are read whole before anything else: one that cannot be read
+  // ends the run before any report.
+  FileSpecs specs(argv + ctx.options.arg_index, argv + argc);
+  for (const std::string& list : longs.files_from) {
+    if (std::string error = specs.add_list(list); !error.empty()) {
+      write_error(ctx, error + "\n");
+      return finish_run(ctx, 1);
+    }
+  }
+
+  // Without --words the word file is res_word.txt in the current directory,
+  // and its messages name it as they always have.
+  const std::string words = longs.words_file.empty() ? "res_word.txt" : longs.words_file;
+  std::string error;
+  if (!load_word_file(ctx.words.word_tree, words, &error) ||
+      (ctx.options.opt_windows == 1 &&
+       !load_word_file(ctx.words.word_tree,
+                       longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file, &error))) {
+    write_error(ctx, error);
+    return finish_run(ctx, 1);
+  }
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
-  print_section_title(ctx, kTitleSourceFiles, width);
+  if (!site) print_section_title(ctx, kTitleSourceFiles, width);
 
-  scan_sources(ctx, argv + ctx.options.arg_index, argv + argc, counts);
+  scan_sources(ctx, specs, counts);
   // What the workers held is given back before the reports make buffers
   // of their own, which would otherwise add to the peak of the scan. (The
   // word cache stays: the trees' names point into it.)
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif
-  ctx.out.put("\f\n");
+  if (!site) ctx.out.put("\f\n");
 
+  int status = 0;  // 1: a tree root named no function
   if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
-      learn_words(ctx);
-    } else {
+      std::vector<std::string_view> names;
+      for (const func_node* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
+      for (const var_node* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
+      if (!learn_words(ctx.out, names, words, longs.words_file.empty() ? "RES_WORD.TXT" : words, &error)) {
+        write_error(ctx, error);
+        return finish_run(ctx, 1);
+      }
+    } else if (!site) {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);
         print_global_variables(ctx, width);
@@ -208,10 +256,17 @@ int run(RunContext& ctx, int argc, char** argv) {
       } else if (ctx.options.summary_report == 1) {
         print_function_summary(ctx, width);
       }
-      if (ctx.options.tree_report == 1) print_call_tree(ctx, width);
+      if (ctx.options.tree_report == 1) {
+        TreeOptions tree{longs.tree_roots, longs.tree_depth, longs.tree_once};
+        for (const std::string& name : print_call_tree(ctx, width, tree)) {
+          write_error(ctx, "vorn: --tree-root '" + name + "': no function of that name is defined in the files read\n");
+          status = 1;
+        }
+      }
     }
   }
-  return finish_run(ctx, 0);
+  if (site) status = write_site_of_run(ctx);
+  return finish_run(ctx, status);
 }
 
 }  // namespace vorn

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 
 #include "driver/module_table.h"
 #include "driver/run_context.h"
 #include "platform/text_file.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 
 namespace vorn {
@@ -92,31 +94,52 @@ bool starts_apart(const AheadJob& first, const AheadJob& second) {
 
 bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
 
-ScanAhead::ScanAhead(const RunContext& ctx, int workers)
-    : window_(kJobsPerWorker * static_cast<std::size_t>(workers)), batch_(std::min(kBatch, window_ / 2)) {
-  for (int i = 0; i < workers; ++i) {
-    auto w = std::make_unique<RunContext>(-1);
-    w->options = ctx.options;
-    w->search_paths = ctx.search_paths;
-    w->header_hints = &headers_;
-    w->scan.type_count = ctx.scan.type_count;
-    w->scan.settings = ctx.scan.settings;
-    contexts_.push_back(std::move(w));
-  }
+ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
   // Each worker copies the words and types on its own thread, while the
-  // run goes on: neither changes once the type table is full.
-  for (auto& w : contexts_) {
-    threads_.emplace_back([this, c = w.get(), &ctx] {
+  // run goes on: neither changes once the type table is full. A worker
+  // that cannot be had (no memory for its context, no thread) is done
+  // without, and so are the rest.
+  try {
+    contexts_.reserve(static_cast<std::size_t>(workers));
+    threads_.reserve(static_cast<std::size_t>(workers));
+  } catch (const std::bad_alloc&) {
+    workers = 0;
+  }
+  for (int i = 0; i < workers; ++i) {
+    RunContext* c = nullptr;
+    try {
+      auto w = std::make_unique<RunContext>(-1);
+      auto t = std::make_unique<WorkerThread>();
+      w->options = ctx.options;
+      w->search_paths = ctx.search_paths;
+      w->header_hints = &headers_;
+      w->scan.type_count = ctx.scan.type_count;
+      w->scan.settings = ctx.scan.settings;
+      c = w.get();
+      contexts_.push_back(std::move(w));
+      threads_.push_back(std::move(t));
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    bool started = threads_.back()->start([this, c, &ctx] {
       bool copied = true;
       try {
         c->words.word_tree = ctx.words.word_tree;
         c->scan.type_table = ctx.scan.type_table;
-      } catch (...) {
+      } catch (const std::bad_alloc&) {
         copied = false;
+        ++fallbacks_;
       }
       work(*c, !copied);
     });
+    if (!started) {
+      threads_.pop_back();
+      contexts_.pop_back();
+      break;
+    }
   }
+  window_ = kJobsPerWorker * threads_.size();
+  batch_ = std::min(kBatch, window_ / 2);
 }
 
 ScanAhead::~ScanAhead() {
@@ -125,7 +148,7 @@ ScanAhead::~ScanAhead() {
     stopping_ = true;
   }
   work_ready_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (auto& t : threads_) t->join();
 }
 
 void ScanAhead::note_modules(const ModuleTable& modules) {
@@ -202,7 +225,7 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
     // allocator here, not on the run's thread.
     for (auto& u : used) reset_job(*u);
     emptied.swap(used);
-    // Whatever fails here (memory, mostly) is left to the run, which reads
+    // A scan that runs out of memory here is left to the run, which reads
     // and scans the file itself and reports what goes wrong as it would.
     DeclState start;
     for (bool again = false;; again = true) {
@@ -212,8 +235,9 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
             scan_text(ctx, *job, start);
           else
             scan_job(ctx, *job);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
           broken = true;
+          ++fallbacks_;
           ctx.recorder = nullptr;
           job->read = job->opened = job->scanned = false;
           job->text = std::vector<char>();

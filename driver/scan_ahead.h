@@ -4,15 +4,16 @@
 // assumptions do not hold.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "driver/source_feed.h"
+#include "platform/worker_thread.h"
 #include "scanner/scan_record.h"
 
 namespace vorn {
@@ -35,11 +36,14 @@ struct AheadJob {
 class ScanAhead {
  public:
   // The workers copy what the scanner reads of ctx: options, words, types.
+  // Up to workers of them: as many as the system gives threads for, maybe
+  // none (workers() says).
   ScanAhead(const RunContext& ctx, int workers);
   ~ScanAhead();
   ScanAhead(const ScanAhead&) = delete;
   ScanAhead& operator=(const ScanAhead&) = delete;
 
+  int workers() const { return static_cast<int>(threads_.size()); }
   bool full() const { return jobs_.size() >= window_; }
   // Whether the window has room for a batch: jobs are added in batches, so
   // that idle workers are woken once per batch and not once per job.
@@ -53,13 +57,16 @@ class ScanAhead {
   // The oldest job, once its worker is through with it.
   AheadJob& front();
   void pop();
+  // Workers that gave up for want of memory: each leaves the jobs it takes
+  // from then on to the run, which scans those files itself.
+  int fallbacks() const { return fallbacks_.load(); }
 
  private:
   // broken: the worker leaves every job it takes to the run.
   void work(RunContext& ctx, bool broken);
 
-  std::size_t window_;
-  std::size_t batch_;
+  std::size_t window_ = 0;
+  std::size_t batch_ = 0;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
@@ -78,8 +85,9 @@ class ScanAhead {
   HeaderHints headers_;
   std::size_t modules_noted_ = 0;
   uint64_t pushed_ = 0;
+  std::atomic<int> fallbacks_{0};
   std::vector<std::unique_ptr<RunContext>> contexts_;
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<WorkerThread>> threads_;
 };
 
 // Whether files can be scanned ahead from now on.

@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-SourceFeed::SourceFeed(const std::vector<std::string>& search_paths, char** first, char** last)
+SourceFeed::SourceFeed(const std::vector<std::string>& search_paths, const char* const* first, const char* const* last)
     : paths_(search_paths), next_pattern_(first), last_(last) {}
 
 bool SourceFeed::next(SourceItem& item, bool defer) {

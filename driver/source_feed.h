@@ -22,7 +22,7 @@ struct SourceItem {
 class SourceFeed {
  public:
   // search_paths as the run has them; slot 0 is each specification's own.
-  SourceFeed(const std::vector<std::string>& search_paths, char** first, char** last);
+  SourceFeed(const std::vector<std::string>& search_paths, const char* const* first, const char* const* last);
   // The next file, or a specification that found none; false after the last.
   // With defer, a specification without wildcards is left for resolve: it
   // names one file at most, which another thread may look for.
@@ -32,8 +32,8 @@ class SourceFeed {
 
  private:
   std::vector<std::string> paths_;
-  char** next_pattern_;
-  char** last_;
+  const char* const* next_pattern_;
+  const char* const* last_;
   const char* pattern_ = nullptr;
   std::string prefix_;  // the slot where the current specification found its files
   std::string dir_;

@@ -13,9 +13,11 @@ namespace {
 struct termios saved_mode;
 volatile sig_atomic_t mode_changed = 0;
 
+// TCSANOW both ways: keys typed ahead stay queued for the next prompts
+// (TCSAFLUSH would throw them away).
 void restore_mode() {
   if (mode_changed) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_mode);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
     mode_changed = 0;
   }
 }
@@ -46,7 +48,7 @@ int read_console_key() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     mode_changed = 1;
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   } else {
     tty = false;
   }

@@ -45,16 +45,20 @@ std::string plain_path(std::string_view path) {
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
-  // Greedy match with one backtrack point: the last '*' seen.
+  // Greedy match with one backtrack point, the last '*' of the pattern met:
+  // on a mismatch that '*' takes one character more. Only the last one ever
+  // needs to, so no case is worse than the name's length times the
+  // pattern's. The pattern's '*' is tested first, so that a '*' or '?' in
+  // the name is a character like any other.
   std::size_t p = 0, n = 0;
   std::size_t star = std::string_view::npos, star_n = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
     } else if (star != std::string_view::npos) {
       p = star + 1;
       n = ++star_n;

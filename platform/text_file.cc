@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vorn {
@@ -25,22 +26,47 @@ void drop_cr_before_lf(std::vector<char>& data) {
   data.resize(out);
 }
 
+// Opens path for reading only if it is a regular file. A FIFO, a socket, a
+// terminal or a device would wait for a writer or give no end of text, and a
+// pipe read once is gone when the file is scanned again: none of them opens.
+// O_NONBLOCK keeps the open itself from waiting on a FIFO; fstat then tells
+// what was opened, so a name swapped between a check and the open changes
+// nothing.
+int open_regular(const char* path, struct stat& st) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // A lease another process holds on a regular file: wait for it to be
+    // given up, as any reader would. The file is opened again through a
+    // handle on the very file checked, which no rename can swap for a FIFO.
+    int handle = ::open(path, O_PATH | O_CLOEXEC);
+    if (handle < 0) return -1;
+    if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode)) {
+      char again[32];
+      std::snprintf(again, sizeof again, "/proc/self/fd/%d", handle);
+      fd = ::open(again, O_RDONLY | O_CLOEXEC);
+    }
+    ::close(handle);
+  }
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 bool read_text_file(const std::string& path, std::vector<char>& data) {
   data.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st;
-  // A device (/dev/zero, a terminal) would give no end of text: like a
-  // directory, it does not open as a file.
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  // One buffer of the file's size; a file that grows or has no size (a pipe)
-  // is read on in chunks.
-  std::size_t want = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  int fd = open_regular(path.c_str(), st);
+  if (fd < 0) return false;
+  // One buffer of the file's size; a file that grows or has no size (as in
+  // /proc) is read on in chunks.
+  std::size_t want = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::size_t used = 0;
   data.resize(want > 0 ? want : std::size_t{1} << 16);
   for (;;) {

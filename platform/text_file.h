@@ -7,8 +7,9 @@
 namespace vorn {
 
 // Reads the file at path into data, with every CR directly before an LF
-// dropped. Fails (false) when the path does not open for reading or names a
-// directory or a device.
+// dropped. Fails (false) when the path does not open for reading or names
+// anything but a regular file (a directory, a device, a FIFO, a socket);
+// opening never waits for a writer.
 bool read_text_file(const std::string& path, std::vector<char>& data);
 
 }  // namespace vorn

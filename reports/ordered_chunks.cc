@@ -1,13 +1,15 @@
 #include "reports/ordered_chunks.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/run_context.h"
+#include "platform/worker_thread.h"
 
 namespace vorn {
 
@@ -19,9 +21,13 @@ struct Chunk {
   bool failed = false;  // left to the run's own thread
 };
 
+// A chunk is guessed at this size until one has been made.
+constexpr std::size_t kFirstGuess = std::size_t{1} << 16;
+
 }  // namespace
 
-void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print) {
+void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
+                     std::size_t reader_blocks) {
   const std::size_t chunks = chunk == 0 ? 0 : (count + chunk - 1) / chunk;
   const int workers = ctx.threads - 1;
   if (workers < 1 || chunks < 2) {
@@ -31,48 +37,89 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
   ctx.work_file.finish_writing();
   // Chunks in the making or made and not yet written: a ring of slots.
   // Chunks differ in cost; with four per worker the others go on while
-  // the writer waits for a slow one.
+  // the writer waits for a slow one. What they hold is bounded besides by
+  // kReportAheadBudget, whatever the number of workers: a chunk is taken
+  // on only while the chunks made and the ones in the making (guessed at
+  // the largest made so far) fit, or when it is the next to be written.
   const std::size_t window = 4 * static_cast<std::size_t>(workers);
   std::vector<Chunk> ring(window);
   std::mutex mutex;
   std::condition_variable claimable, finished;
   std::size_t next_claim = 0;
   std::size_t next_write = 0;
+  std::size_t held = 0;       // bytes of the chunks made and not yet written
+  std::size_t in_making = 0;  // chunks taken on and not yet made
+  std::size_t largest = 0;
   bool stopping = false;
+  // Set where a worker ran short of memory: the workers take on no more
+  // chunks, and the run prints the rest itself.
+  bool alone = false;
+
+  auto may_claim = [&] {
+    if (next_claim >= next_write + window) return false;
+    if (next_claim == next_write) return true;
+    const std::size_t guess = std::max(largest, kFirstGuess);
+    return held + (in_making + 1) * guess <= kReportAheadBudget;
+  };
+
+  // Chunk i, formatted apart; one that runs short of memory is left to
+  // the writer.
+  auto make = [&](std::size_t i, WorkFile& reader) {
+    Chunk made;
+    try {
+      Output out(-1, std::size_t{1} << 16);
+      print(i * chunk, std::min(count, (i + 1) * chunk), out, reader);
+      made.text = out.take_text();
+    } catch (const std::bad_alloc&) {
+      made.text = std::string();
+      made.failed = true;
+    }
+    made.done = true;
+    return made;
+  };
+  // Hands in a chunk made; false when it failed.
+  auto hand_in = [&](std::size_t i, Chunk made) {
+    const bool failed = made.failed;
+    std::lock_guard<std::mutex> lock(mutex);
+    --in_making;
+    held += made.text.size();
+    largest = std::max(largest, made.text.size());
+    if (failed) alone = true;
+    ring[i % window] = std::move(made);
+    return !failed;
+  };
 
   auto work = [&] {
-    WorkFile reader;
-    // A chunk reads each of its records once: a few blocks do.
-    reader.read_from(ctx.work_file, 16);
+    std::unique_ptr<WorkFile> reader;
+    try {
+      reader = std::make_unique<WorkFile>();
+      reader->read_from(ctx.work_file, reader_blocks);
+    } catch (const std::bad_alloc&) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        alone = true;
+      }
+      finished.notify_all();
+      return;
+    }
     for (;;) {
       std::size_t i;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        claimable.wait(lock, [&] { return stopping || next_claim >= chunks || next_claim < next_write + window; });
-        if (stopping || next_claim >= chunks) return;
+        claimable.wait(lock, [&] { return stopping || alone || next_claim >= chunks || may_claim(); });
+        if (stopping || alone || next_claim >= chunks) return;
         i = next_claim++;
+        ++in_making;
       }
-      Chunk made;
-      try {
-        Output out(-1, std::size_t{1} << 16);
-        print(i * chunk, std::min(count, (i + 1) * chunk), out, reader);
-        made.text = out.take_text();
-      } catch (...) {
-        made.text.clear();
-        made.failed = true;
-      }
-      made.done = true;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        ring[i % window] = std::move(made);
-      }
+      const bool failed = !hand_in(i, make(i, *reader));
       finished.notify_all();
+      if (failed) claimable.notify_all();
     }
   };
 
-  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<WorkerThread>> threads;
   struct Joiner {
-    std::vector<std::thread>& threads;
+    std::vector<std::unique_ptr<WorkerThread>>& threads;
     std::mutex& mutex;
     bool& stopping;
     std::condition_variable& claimable;
@@ -82,22 +129,60 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
         stopping = true;
       }
       claimable.notify_all();
-      for (std::thread& t : threads) t.join();
+      for (auto& t : threads) t->join();
     }
   } joiner{threads, mutex, stopping, claimable};
-  for (int t = 0; t < workers; ++t) threads.emplace_back(work);
+  // As many workers as the system gives threads for; with none, the run
+  // prints every chunk itself below.
+  try {
+    threads.reserve(static_cast<std::size_t>(workers));
+    for (int t = 0; t < workers; ++t) {
+      threads.push_back(std::make_unique<WorkerThread>());
+      if (!threads.back()->start(work)) {
+        threads.pop_back();
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  if (threads.empty()) {
+    std::lock_guard<std::mutex> lock(mutex);
+    alone = true;
+  }
 
+  // The writer does not wait idle: the chunk due, if no worker took it on,
+  // it formats straight into the report (so every chunk, once the workers
+  // stop); while a worker makes it, it makes the next one no worker took
+  // on, as a worker would.
   for (std::size_t w = 0; w < chunks; ++w) {
     Chunk c;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      finished.wait(lock, [&] { return ring[w % window].done; });
-      c = std::move(ring[w % window]);
-      ring[w % window] = Chunk();
-      ++next_write;
+    bool own = false;
+    for (;;) {
+      std::size_t i;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ring[w % window].done && next_claim > w && (alone || next_claim >= chunks || !may_claim()))
+          finished.wait(lock, [&] { return ring[w % window].done; });
+        if (ring[w % window].done) {
+          c = std::move(ring[w % window]);
+          ring[w % window] = Chunk();
+          held -= c.text.size();
+          ++next_write;
+          break;
+        }
+        if (next_claim <= w) {
+          own = true;
+          next_claim = w + 1;
+          ++next_write;
+          break;
+        }
+        i = next_claim++;
+        ++in_making;
+      }
+      if (!hand_in(i, make(i, ctx.work_file))) claimable.notify_all();
     }
     claimable.notify_all();
-    if (c.failed)
+    if (own || c.failed)
       print(w * chunk, std::min(count, (w + 1) * chunk), ctx.out, ctx.work_file);
     else
       ctx.out.put(c.text);

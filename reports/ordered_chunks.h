@@ -16,7 +16,14 @@ class WorkFile;
 // reader (a thread's own).
 using ChunkPrinter = std::function<void(std::size_t begin, std::size_t end, Output& out, WorkFile& reader)>;
 
-// Prints entries [0, count) through print, in order, on ctx.out.
-void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print);
+// The formatted text the workers may hold ahead of the writer, however many
+// they are: beyond it a worker waits, unless its chunk is the next due.
+constexpr std::size_t kReportAheadBudget = std::size_t{16} << 20;
+
+// Prints entries [0, count) through print, in order, on ctx.out. A thread's
+// reader keeps reader_blocks blocks of the work file (a chunk that reads
+// each of its records once needs few).
+void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
+                     std::size_t reader_blocks = 16);
 
 }  // namespace vorn

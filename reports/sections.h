@@ -1,6 +1,7 @@
 // The cross-reference sections of the report.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace vorn {
@@ -13,7 +14,18 @@ struct ModuleTable;
 void print_global_variables(RunContext& ctx, int line_width);
 void print_function_summary(RunContext& ctx, int line_width);
 void print_verbose_functions(RunContext& ctx, int line_width);
-void print_call_tree(RunContext& ctx, int line_width);
+
+// What the tree options ask of the call tree; the defaults draw the tree
+// from main (or WinMain and the window procedures) to every depth.
+struct TreeOptions {
+  std::vector<std::string> roots;  // start at these functions, in order
+  long depth_limit = 0;            // levels listed below a root; 0: no limit
+  bool once = false;               // a function's callees at its first place only
+};
+
+// Returns the roots asked for that name no function defined in the
+// modules read; the tree starts at the others.
+std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const TreeOptions& options);
 
 // A non-empty reference list, oldest first, in module groups on new lines
 // and wrapped at the line width; no line end after the last number.

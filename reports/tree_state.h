@@ -3,6 +3,7 @@
 
 #include <string>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "symbols/name_index.h"
@@ -29,6 +30,13 @@ struct TreeState {
   };
   static constexpr std::size_t kCalleeMemo = 4096;
   std::vector<CalleeMemo> callee_memo = std::vector<CalleeMemo>(kCalleeMemo);
+
+  // Asked for by the tree options: levels listed below a root (0: no
+  // limit), and whether a function is listed at its first place only; then
+  // the functions whose callees were listed so far.
+  long depth_limit = 0;
+  bool once = false;
+  std::unordered_set<const struct func_node*> listed;
 };
 
 }  // namespace vorn

@@ -138,6 +138,8 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
           ctx.recorder->add_include(ctx, rest, fs);
         else
           follow_include(ctx, rest);
+        // The rest of the step waits for the header's scan.
+        if (ctx.scan.header.pending) return;
       }
       fs.cut_line(fs.cursor + 1);
     } else if (d.cur_type == kTypePragma || (d.cur_type == kTypeError && d.in_directive == 1)) {

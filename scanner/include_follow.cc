@@ -29,94 +29,48 @@ bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget&
   return (closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1);
 }
 
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string* found) {
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string& path) {
   for (const std::string& prefix : ctx.search_paths) {
-    std::string path = prefix + std::string(name);
-    if (read_text_file(path, text)) {
-      if (found != nullptr) *found = std::move(path);
-      return true;
-    }
+    path = prefix;
+    path += name;
+    if (read_text_file(path, text)) return true;
   }
+  path.clear();
   return false;
 }
-
-namespace {
-
-// --modern: a header is read once per file, by the path it opens at, not
-// once per name; the summary shows that path.
-void follow_include_modern(RunContext& ctx, const IncludeTarget& target, const HeaderAhead* ahead) {
-  ModuleTable& m = ctx.modules;
-  std::vector<char> own_text;
-  const std::vector<char>* text = &own_text;
-  std::string found;
-  bool opened;
-  if (ahead != nullptr) {
-    opened = ahead->opened;
-    text = &ahead->text;
-    found = ahead->path;
-  } else {
-    opened = read_header(ctx, target.name, own_text, &found);
-  }
-  if (!opened) {
-    ctx.out.put("* * * Unable to open: ");
-    ctx.out.put(target.name);
-    ctx.out.put('\n');
-    return;
-  }
-  std::string path = plain_path(found);
-  if (!m.paths_read.insert(path).second) return;
-  if (ctx.scan.include_depth >= kMaxIncludeDepth) {
-    write_error(ctx, "\n\aERROR: Headers nested too deep; not followed: " + std::string(target.name) + "\n");
-    ctx.missing_input = true;
-    return;
-  }
-
-  ++ctx.scan.include_depth;
-  ctx.out.put_blanks(2 * static_cast<std::size_t>(ctx.scan.include_depth));
-  ctx.out.put("Header: ");
-  ctx.out.put(path);
-  ctx.out.put('\n');
-  const int saved_module = m.cur_module;
-  m.cur_module = add_module(m, std::string(target.base));
-  if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == ctx.scan.decl) {
-    ++ctx.ahead_counts.headers;
-    replay_scan(ctx, *ahead->record);
-  } else {
-    scan_file(ctx, std::string_view(text->data(), text->size()));
-  }
-  m.cur_module = saved_module;
-  --ctx.scan.include_depth;
-}
-
-}  // namespace
 
 void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* ahead) {
   IncludeTarget target;
   bool followed = include_target(ctx, rest, target);
   if (target.name.empty()) return;
-  if (ctx.scan.settings.modern) {
-    if (followed) follow_include_modern(ctx, target, ahead);
-    return;
-  }
   ModuleTable& m = ctx.modules;
-  // Scanned already in this run, as a header or as a source file.
-  if (has_module(m, target.base)) return;
+  // Scanned already in this run, as a header or as a source file: by its
+  // name, or with --modern by the path it opens at (below).
+  const bool modern = ctx.scan.settings.modern;
+  if (!modern && has_module(m, target.base)) return;
   if (!followed) return;
 
-  std::vector<char> own_text;
-  const std::vector<char>* text = &own_text;
+  HeaderStart& next = ctx.scan.header;
+  next.own_text.clear();
+  std::string own_path;
   bool opened;
-  if (ahead != nullptr) {
+  if (ahead != nullptr)
     opened = ahead->opened;
-    text = &ahead->text;
-  } else {
-    opened = read_header(ctx, target.name, own_text);
-  }
+  else
+    opened = read_header(ctx, target.name, next.own_text, own_path);
   if (!opened) {
+    m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, ctx.scan.include_depth + 1, std::string(target.name), {}});
     ctx.out.put("* * * Unable to open: ");
     ctx.out.put(target.name);
     ctx.out.put('\n');
     return;
+  }
+  // --modern: two headers of one name in two directories are two files,
+  // and the summary shows the path each was found at.
+  std::string found;
+  if (modern) {
+    found = plain_path(ahead != nullptr ? ahead->path : own_path);
+    if (!m.paths_read.insert(found).second) return;
   }
   if (ctx.scan.include_depth >= kMaxIncludeDepth) {
     write_error(ctx, "\n\aERROR: Headers nested too deep; not followed: " + std::string(target.name) + "\n");
@@ -127,20 +81,28 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   ++ctx.scan.include_depth;
   ctx.out.put_blanks(2 * static_cast<std::size_t>(ctx.scan.include_depth));
   ctx.out.put("Header: ");
-  ctx.out.put(target.name);
+  ctx.out.put(modern ? std::string_view(found) : target.name);
   ctx.out.put('\n');
 
-  const int saved_module = m.cur_module;
+  next.pending = true;
+  next.includer_module = m.cur_module;
   // The entry exists before the scan, so the header is not followed again
   // from inside itself.
   m.cur_module = add_module(m, std::string(target.base));
+  m.listing.push_back(ListedFile{ListedFile::Kind::header, m.cur_module, ctx.scan.include_depth, std::string(target.name),
+                                 ahead != nullptr ? ahead->path : own_path});
+  next.record = nullptr;
+  next.ahead_text = nullptr;
   if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.headers;
-    replay_scan(ctx, *ahead->record);
-  } else {
-    scan_file(ctx, std::string_view(text->data(), text->size()));
+    next.record = ahead->record;
+  } else if (ahead != nullptr) {
+    next.ahead_text = &ahead->text;
   }
-  m.cur_module = saved_module;
+}
+
+void end_header(RunContext& ctx, int includer_module) {
+  ctx.modules.cur_module = includer_module;
   --ctx.scan.include_depth;
 }
 

@@ -12,7 +12,8 @@ namespace vorn {
 struct RunContext;
 struct ScanRecord;
 
-// Nesting deeper than this is not followed (each level is a nested scan).
+// Nesting deeper than this is not followed (each level keeps its file's
+// text and scan on the include stack).
 constexpr int kMaxIncludeDepth = 100000;
 
 // The header an include line names, when the options let it be followed.
@@ -26,19 +27,23 @@ bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget&
 // line was met in.
 struct HeaderAhead {
   bool opened = false;
-  std::string path;  // where it opened
   std::vector<char> text;
+  std::string path;  // where it opened
   ScanRecord* record = nullptr;  // owned; null when the header was read but not scanned
   ~HeaderAhead();
 };
 
-// Reads the header from the first search slot that opens it; false if none.
-// found, when given, gets the path it opened at.
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text,
-                 std::string* found = nullptr);
+// Reads the header from the first search slot that opens it, and tells
+// where that was; false if none.
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string& path);
 
 // rest is the line from the character behind the keyword "include" on.
-// ahead, when given, is the header as a scan ahead found it.
+// ahead, when given, is the header as a scan ahead found it. A header to
+// scan is left in ctx.scan.header, its module entry current: the include
+// stack scans it, then calls end_header.
 void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* ahead = nullptr);
+
+// The header's scan is through: its includer's module is current again.
+void end_header(RunContext& ctx, int includer_module);
 
 }  // namespace vorn

@@ -121,6 +121,9 @@ void scan_steps(RunContext& ctx, FileScan& fs) {
         if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
         if (is_ident_start(ch)) {
           handle_identifier(ctx, fs);
+          // An include line whose header is to be scanned ends the step
+          // here; the include stack resumes it once the header is through.
+          if (ctx.scan.header.pending) return;
           // The character that ends the identifier is this step's character.
           ch = fs.line_buf.c_str()[fs.cursor];
         }
@@ -224,6 +227,8 @@ void scan_steps_modern(RunContext& ctx, FileScan& fs) {
       d.scope_op = 1;
     } else if (is_ident_start(ch)) {
       handle_identifier(ctx, fs);
+      // An include line whose header is to be scanned ends the step here.
+      if (ctx.scan.header.pending) return;
       b = fs.line_buf.c_str();
       ch = b[fs.cursor];
       // The character after the name is the next step's, unless the line
@@ -251,8 +256,17 @@ bool begin_line_modern(FileScan& fs) {
   return take_conditional(fs.conditionals, std::string_view(fs.line_buf).substr(i + 1), fs.brace_depth);
 }
 
-void scan_lines(RunContext& ctx, FileScan& fs) {
+// --modern: the end of a line's steps. A literal left open ends with its
+// line, unless a backslash carries it on.
+inline void end_line_modern(FileScan& fs) {
+  if (fs.quote_char != 0 && !ends_with_backslash(fs.line_buf)) fs.quote_char = 0;
+}
+
+}  // namespace
+
+bool scan_lines(RunContext& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
+  fs.modern = ctx.scan.settings.modern;
   for (;;) {
     // A line after a continued one keeps its directive state.
     if (fs.continued == 0)
@@ -264,39 +278,39 @@ void scan_lines(RunContext& ctx, FileScan& fs) {
     fs.cursor = 0;
     if (!fs.modern) {
       scan_steps(ctx, fs);
+      if (ctx.scan.header.pending) return false;
       continue;
     }
     if (begin_line_modern(fs)) continue;
     scan_steps_modern(ctx, fs);
-    // A literal left open ends with its line, unless a backslash carries it on.
-    if (fs.quote_char != 0 && !ends_with_backslash(fs.line_buf)) fs.quote_char = 0;
+    if (ctx.scan.header.pending) return false;
+    end_line_modern(fs);
   }
+  return true;
 }
 
-}  // namespace
-
-void scan_file(RunContext& ctx, std::string_view text) {
-  FileScan fs(text);
-  fs.modern = ctx.scan.settings.modern;
-  scan_lines(ctx, fs);
-}
-
-void resume_scan_after_include(RunContext& ctx, FileScan& fs) {
+bool resume_scan_after_include(RunContext& ctx, FileScan& fs) {
   // The end of the include branch of the identifier step, then the rest of
   // that step and of the file.
   DeclState& d = ctx.scan.decl;
   fs.cut_line(fs.cursor + 1);
   d.member_len = 0;
   d.scope_op = 0;
-  if (fs.modern) {
+  if (ctx.scan.settings.modern) {
     code_character_modern(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
-    if (next_step(fs)) scan_steps_modern(ctx, fs);
-    if (fs.quote_char != 0 && !ends_with_backslash(fs.line_buf)) fs.quote_char = 0;
-  } else {
-    code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
-    if (next_step(fs)) scan_steps(ctx, fs);
+    if (next_step(fs)) {
+      scan_steps_modern(ctx, fs);
+      if (ctx.scan.header.pending) return false;
+    }
+    end_line_modern(fs);
+    return scan_lines(ctx, fs);
   }
-  scan_lines(ctx, fs);
+  code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
+  if (next_step(fs)) {
+    scan_steps(ctx, fs);
+    if (ctx.scan.header.pending) return false;
+  }
+  return scan_lines(ctx, fs);
 }
 
 }  // namespace vorn

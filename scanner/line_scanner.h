@@ -77,11 +77,14 @@ struct FileScan {
   void cut_line(std::size_t n);
 };
 
-void scan_file(RunContext& ctx, std::string_view text);
+// Scans the lines of fs from its position on: true at the end of the file,
+// false at an include line whose header is to be scanned first (left in
+// ctx.scan.header).
+bool scan_lines(RunContext& ctx, FileScan& fs);
 
 // Goes on with a scan whose identifier step has just followed an include
-// directive (fs as it was then), to the end of its file.
-void resume_scan_after_include(RunContext& ctx, FileScan& fs);
+// directive (fs as it was then); returns as scan_lines does.
+bool resume_scan_after_include(RunContext& ctx, FileScan& fs);
 
 inline void toggle_quote(char ch, char& quote_char) {
   if (ch != '"' && ch != '\'') return;

@@ -5,6 +5,7 @@
 #include "driver/run_context.h"
 #include "scanner/identifier.h"
 #include "scanner/include_follow.h"
+#include "scanner/include_stack.h"
 #include "symbols/work_file.h"
 
 namespace vorn {
@@ -85,7 +86,7 @@ void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
   IncludeTarget target;
   if (!include_target(ctx, at.rest, target) || !ctx.header_hints->take(target.base, ctx.ahead_order, ctx.ahead_pass)) return;
   auto header = std::make_unique<HeaderAhead>();
-  header->opened = read_header(ctx, target.name, header->text, &header->path);
+  header->opened = read_header(ctx, target.name, header->text, header->path);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
     header->record = new ScanRecord();
     ScanRecord* outer = ctx.recorder;
@@ -93,6 +94,8 @@ void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
     ctx.scan.decl = at.decl;
     ctx.recorder = header->record;
     ++ctx.scan.include_depth;
+    // Nested as deep as kAheadHeaderDepth at most: the headers it names are
+    // recorded, not followed.
     scan_file(ctx, std::string_view(header->text.data(), header->text.size()));
     --ctx.scan.include_depth;
     header->record->end = ctx.scan.decl;
@@ -233,22 +236,38 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
                events.end());
 }
 
-void replay_scan(RunContext& ctx, const ScanRecord& record) {
-  DeclState& d = ctx.scan.decl;
-  SymbolStore& store = ctx.symbols;
-  std::size_t next_include = 0;
+void begin_replay(RunContext& ctx, ReplayCursor& c, const ScanRecord& record) {
   // Where each name of the record sits in the big trees, kept for its later
   // events; a header's record applied from inside this one stacks its own
   // above these.
+  std::vector<NameHints>& hints = ctx.symbols.record_hints;
+  c = ReplayCursor{&record, 0, 0, hints.size()};
+  hints.resize(c.hints_base + record.name_list.size());
+}
+
+void end_replay(RunContext& ctx, const ReplayCursor& c) { ctx.symbols.record_hints.resize(c.hints_base); }
+
+bool replay_holds_after_include(RunContext& ctx, const ReplayCursor& c) {
+  const ScanRecord::IncludePoint& at = c.record->includes[c.next_include - 1];
+  // A header that was scanned leaves the directive state cleared. The rest
+  // of the include line reads no name, so that state is not read again
+  // before the next line sets it, unless the line is continued.
+  DeclState after = ctx.scan.decl;
+  if (at.scan.continued == 0) after.in_directive = at.decl.in_directive;
+  if (after == at.decl) return true;
+  // The rest of the file meets another state than the scan ahead did.
+  ++ctx.ahead_counts.resumed;
+  return false;
+}
+
+ReplayStop replay_events(RunContext& ctx, ReplayCursor& c) {
+  const ScanRecord& record = *c.record;
+  DeclState& d = ctx.scan.decl;
+  SymbolStore& store = ctx.symbols;
   std::vector<NameHints>& hints = store.record_hints;
-  const std::size_t base = hints.size();
-  hints.resize(base + record.name_list.size());
-  struct Unstack {
-    std::vector<NameHints>& hints;
-    std::size_t base;
-    ~Unstack() { hints.resize(base); }
-  } unstack{hints, base};
-  for (const ScanRecord::Event& e : record.events) {
+  const std::size_t base = c.hints_base;
+  while (c.next_event < record.events.size()) {
+    const ScanRecord::Event& e = record.events[c.next_event++];
     switch (e.op) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
@@ -289,26 +308,17 @@ void replay_scan(RunContext& ctx, const ScanRecord& record) {
         add_window_proc(ctx, record.name_of(e));
         break;
       case ScanRecord::kInclude: {
-        const ScanRecord::IncludePoint& at = record.includes[next_include++];
+        const ScanRecord::IncludePoint& at = record.includes[c.next_include++];
         d = at.decl;
         follow_include(ctx, at.rest, at.header.get());
-        // A header that was scanned leaves the directive state cleared. The
-        // rest of the include line reads no name, so that state is not read
-        // again before the next line sets it, unless the line is continued.
-        DeclState after = d;
-        if (at.scan.continued == 0) after.in_directive = at.decl.in_directive;
-        if (!(after == at.decl)) {
-          // The rest of the file meets another state than the scan ahead did.
-          ++ctx.ahead_counts.resumed;
-          FileScan fs = at.scan;
-          resume_scan_after_include(ctx, fs);
-          return;
-        }
+        if (ctx.scan.header.pending) return ReplayStop::header;
+        if (!replay_holds_after_include(ctx, c)) return ReplayStop::diverged;
         break;
       }
     }
   }
   d = record.end;
+  return ReplayStop::end;
 }
 
 }  // namespace vorn

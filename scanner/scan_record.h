@@ -144,10 +144,30 @@ class HeaderHints {
   std::unordered_map<std::string, Taker, Hash, Equal> taken_;  // the earliest file to take each
 };
 
-// Applies a record to the run, as the scan itself would have; the file's
-// module entry is current. Where a header followed on the way leaves the
-// declaration state other than the scan assumed, the rest of the file is
-// scanned here instead.
-void replay_scan(RunContext& ctx, const ScanRecord& record);
+// Where the application of a record to the run stands.
+struct ReplayCursor {
+  const ScanRecord* record = nullptr;
+  std::size_t next_event = 0;
+  std::size_t next_include = 0;  // past the include point last met
+  std::size_t hints_base = 0;    // the record's names' hints in record_hints
+};
+
+enum class ReplayStop : uint8_t {
+  end,       // every event applied; the state is the record's end state
+  header,    // a header to scan first, left in ctx.scan.header
+  diverged,  // a header left another state than the scan ahead assumed
+};
+
+void begin_replay(RunContext& ctx, ReplayCursor& c, const ScanRecord& record);
+void end_replay(RunContext& ctx, const ReplayCursor& c);
+
+// Applies the record's events from the cursor on, as the scan itself would
+// have; the file's module entry is current. At diverged, the rest of the
+// file is to be scanned from the last include point's scan.
+ReplayStop replay_events(RunContext& ctx, ReplayCursor& c);
+
+// Once the header of the last include point is through: whether the rest
+// of the record holds (else the rest of the file is scanned).
+bool replay_holds_after_include(RunContext& ctx, const ReplayCursor& c);
 
 }  // namespace vorn

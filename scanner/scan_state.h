@@ -12,6 +12,18 @@ namespace vorn {
 
 constexpr int kTypeTableSize = 200;
 
+struct ScanRecord;
+
+// A header the run is to scan next. The include line that names it stops
+// the scan of its file there; the file goes on once the header is through.
+struct HeaderStart {
+  bool pending = false;
+  int includer_module = 0;   // current again once the header is through
+  const ScanRecord* record = nullptr;  // a scan ahead of it that holds, applied instead
+  const std::vector<char>* ahead_text = nullptr;  // else the text a scan ahead read,
+  std::vector<char> own_text;                     // or the text the run read
+};
+
 struct ScanState {
   ScanSettings settings;
   DeclState decl;
@@ -21,6 +33,7 @@ struct ScanState {
   // Window procedure names, in order of capture, duplicates kept.
   std::vector<std::string> proc_list;
   int include_depth = 0;
+  HeaderStart header;
 
   ScanState();
 };

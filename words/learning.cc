@@ -1,79 +1,137 @@
 #include "words/learning.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <string>
 
-#include "driver/fatal.h"
-#include "driver/run_context.h"
 #include "platform/console_key.h"
+#include "platform/output.h"
 
 namespace vorn {
 
 namespace {
 
-bool ends_without_line_end(std::FILE* stream) {
+// Opens the word file for appending, if it is a regular file (a FIFO would
+// wait for a reader); -1 otherwise.
+int open_for_append(const std::string& path, bool& ends_open) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fileno(stream), &st) != 0 || st.st_size == 0) return false;
-  std::FILE* in = std::fopen("res_word.txt", "rb");
-  if (in == nullptr) return false;
-  bool open_line = std::fseek(in, -1, SEEK_END) == 0 && std::fgetc(in) != '\n';
-  std::fclose(in);
-  return open_line;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, O_APPEND);
+  ends_open = false;
+  if (st.st_size > 0) {
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    char last = '\n';
+    if (in >= 0 && ::pread(in, &last, 1, st.st_size - 1) == 1) ends_open = last != '\n';
+    if (in >= 0) ::close(in);
+  }
+  return fd;
 }
 
-[[noreturn]] void write_failure(RunContext& ctx) {
-  write_error(ctx, "\n\a* * * File write error.\n* * * Terminating...\n");
-  end_program(ctx, 1);
+// Appends the line in one write, so that a dialogue running beside this one
+// on the same file cannot come between its bytes. A write that stops short
+// (a full disk, a file size limit) is taken back: the file is cut to where
+// the line began, and no later run reads half a name as a word.
+bool append_line(int fd, const std::string& line) {
+  ssize_t n;
+  do {
+    n = ::write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(line.size())) return true;
+  if (n > 0) {
+    // With O_APPEND the offset is now just behind what went out.
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end >= n) {
+      int saved = errno;
+      while (::ftruncate(fd, end - n) != 0 && errno == EINTR) {
+      }
+      errno = saved;
+    }
+  }
+  return false;
+}
+
+constexpr std::string_view kWriteFailure = "\n\a* * * File write error.\n* * * Terminating...\n";
+
+// False when the close reports that what was written did not reach the file.
+bool close_stream(LearnStream& stream) {
+  int fd = stream.fd;
+  stream.fd = -1;
+  return fd < 0 || ::close(fd) == 0 || errno == EINTR;
 }
 
 }  // namespace
 
-void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream) {
-  ctx.out.put('\n');
-  ctx.out.put(name);
-  ctx.out.put('?');
-  ctx.out.flush();
+OfferResult offer_word(Output& out, std::string_view name, LearnStream& stream) {
+  out.put('\n');
+  out.put(name);
+  out.put('?');
+  out.flush();
   int key = read_console_key();
   if (key < 0) {
     // End of input acts as 'q'.
-    std::fclose(stream.file);
-    end_program(ctx, 0);
+    close_stream(stream);
+    return OfferResult::quit;
   }
-  ctx.out.put(static_cast<char>(key));
-  ctx.out.flush();
+  out.put(static_cast<char>(key));
+  out.flush();
   key = std::tolower(key);
-  if (key == 'q') {
-    if (std::fclose(stream.file) != 0) write_failure(ctx);
-    end_program(ctx, 0);
-  }
+  if (key == 'q') return close_stream(stream) ? OfferResult::quit : OfferResult::write_failed;
   if (key == 'a') {
-    if (stream.needs_line_end) {
-      std::fputc('\n', stream.file);
-      stream.needs_line_end = false;
-    }
-    std::fwrite(name.data(), 1, name.size(), stream.file);
-    std::fputc('\n', stream.file);
-    // Flushed at once, so that a failure shows at the name that caused it.
-    if (std::fflush(stream.file) != 0 || std::ferror(stream.file)) write_failure(ctx);
+    std::string& line = stream.line;
+    line.clear();
+    if (stream.needs_line_end) line.push_back('\n');
+    line.append(name);
+    line.push_back('\n');
+    // Written at once, so that a failure shows at the name that caused it.
+    if (!append_line(stream.fd, line)) return OfferResult::write_failed;
+    stream.needs_line_end = false;
   }
+  return OfferResult::next;
 }
 
-void learn_words(RunContext& ctx) {
+bool learn_words(Output& out, const std::vector<std::string_view>& names, const std::string& path,
+                 std::string_view shown, std::string* error) {
+  // A write past the file size limit fails with EFBIG instead of ending
+  // the program, so that the half-written name is taken back.
+  ::signal(SIGXFSZ, SIG_IGN);
   LearnStream stream;
-  stream.file = std::fopen("res_word.txt", "a");
-  if (stream.file == nullptr) {
-    write_error(ctx, "\n* * * Can't open RES_WORD.TXT\n* * * Terminating...\n");
-    end_program(ctx, 1);
+  stream.fd = open_for_append(path, stream.needs_line_end);
+  if (stream.fd < 0) {
+    *error = "\n* * * Can't open ";
+    *error += shown;
+    *error += "\n* * * Terminating...\n";
+    return false;
   }
-  stream.needs_line_end = ends_without_line_end(stream.file);
-  ctx.out.put("\nTo add a word to the reserved word file, press 'a'.\n");
-  ctx.out.put("To quit, press 'q'.\n");
-  ctx.out.put("To skip the word, press any other key.\n\n");
-  for (const func_node* f : ctx.symbols.func_tree.in_order()) offer_word(ctx, f->name, stream);
-  for (const var_node* v : ctx.symbols.global_tree.in_order()) offer_word(ctx, v->name, stream);
-  if (std::fclose(stream.file) != 0) write_failure(ctx);
+  out.put("\nTo add a word to the reserved word file, press 'a'.\n");
+  out.put("To quit, press 'q'.\n");
+  out.put("To skip the word, press any other key.\n\n");
+  for (std::string_view name : names) {
+    switch (offer_word(out, name, stream)) {
+      case OfferResult::next:
+        continue;
+      case OfferResult::quit:
+        return true;
+      case OfferResult::write_failed:
+        close_stream(stream);
+        *error = kWriteFailure;
+        return false;
+    }
+  }
+  if (!close_stream(stream)) {
+    *error = kWriteFailure;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vorn

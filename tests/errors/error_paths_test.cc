@@ -6,7 +6,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -149,40 +152,44 @@ TEST(SourceFiles, FoundButUnreadable) {
 }
 
 // A file that disappears between the directory search and its opening. The
-// first file includes a header that is a FIFO: the program blocks opening it
-// until we open the writing end, which tells us that the search is over and
-// the second file not yet opened. Then the second file is removed.
+// first file includes a header on which we hold a lease: the program waits
+// in opening it until we give the lease up, which tells us that the search
+// is over and the second file not yet opened. Then the second file is
+// removed.
 TEST(SourceFiles, RemovedBetweenSearchAndOpen) {
   TempDir dir;
   vorn_test::write_words(dir);
-  spit(dir / "a.c", "#include \"pipe.h\"\nint main()\n{\n  from_pipe();\n}\n");
+  spit(dir / "a.c", "#include \"held.h\"\nint main()\n{\n  from_held();\n}\n");
   spit(dir / "b.c", "int gone(void)\n{\n}\n");
-  ASSERT_EQ(::mkfifo((dir / "pipe.h").c_str(), 0644), 0);
+  spit(dir / "held.h", "int from_held(void)\n{\n}\n");
+  int lease = ::open((dir / "held.h").c_str(), O_RDONLY);
+  ASSERT_GE(lease, 0);
+  // The break of the lease is watched for, not signalled.
+  ::signal(SIGIO, SIG_IGN);
+  if (::fcntl(lease, F_SETLEASE, F_WRLCK) != 0) {
+    ::close(lease);
+    GTEST_SKIP() << "no lease on this file system: " << std::strerror(errno);
+  }
   bool synchronised = false;
   ChildResult r = run_vorn(dir, {"-s", "*.c"}, {}, [&](pid_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int fd = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-      fd = ::open((dir / "pipe.h").c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) break;
+      if (::fcntl(lease, F_GETLEASE) != F_WRLCK) {
+        synchronised = ::unlink((dir / "b.c").c_str()) == 0;
+        break;
+      }
       int status;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return;  // ended without opening it
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;  // ended without opening it
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (fd < 0) {
-      ::kill(pid, SIGKILL);
-      return;
-    }
-    synchronised = ::unlink((dir / "b.c").c_str()) == 0;
-    const char header[] = "int from_pipe(void)\n{\n}\n";
-    if (::write(fd, header, sizeof header - 1) < 0) synchronised = false;
-    ::close(fd);
+    ::fcntl(lease, F_SETLEASE, F_UNLCK);
+    ::close(lease);
   });
-  ASSERT_TRUE(synchronised) << "the program never opened the FIFO header";
+  ASSERT_TRUE(synchronised) << "the program never opened the header";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "\n\aERROR: Can't open: b.c\n");
-  EXPECT_NE(r.out.find("==\nModule 1: a.c\n  Header: pipe.h\n\f\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("{pipe.h      }   :    1       :   from_pipe()  [int]\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("==\nModule 1: a.c\n  Header: held.h\n\f\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{held.h      }   :    1       :   from_held()  [int]\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("gone"), std::string::npos) << r.out;
 }
 

@@ -6,6 +6,9 @@
 #   files/           the input files; the program runs in a fresh copy of it
 #   stdin            optional standard input (default: empty)
 #   setup            optional shell lines run in the copy before the program
+#   filter           optional shell lines the masked standard output goes
+#                    through before it is kept or compared: a summary of an
+#                    output too long to keep whole (e.g. uniq -c)
 #   expected.stdout  the standard output, the date of "Printed on:" masked
 #   expected.stderr  optional (default: empty)
 #   expected.status  optional (default: 0)
@@ -32,6 +35,10 @@ input=/dev/null
 "$vorn" "${args[@]}" < "$input" > "$work/stdout" 2> "$work/stderr"
 echo $? > "$work/status"
 sed -E 's/^( *Printed on: ).*$/\1<date>/' "$work/stdout" > "$work/stdout.masked"
+if [ -f "$case_dir/filter" ]; then
+  bash "$case_dir/filter" < "$work/stdout.masked" > "$work/stdout.filtered" || { echo "filter failed"; exit 2; }
+  mv "$work/stdout.filtered" "$work/stdout.masked"
+fi
 
 if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
   cp "$work/stdout.masked" "$case_dir/expected.stdout"

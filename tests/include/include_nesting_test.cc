@@ -15,6 +15,9 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/numbered.h"
+#include "tests/support/run_vorn.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,18 +38,34 @@ std::string function_summary(const std::string& lines) {
          "    Module       :   Origin   :  Function\n" + kDashes + "\n" + lines + kDashes + "\n\f\n";
 }
 
+std::string header_name(int i) { return vorn_test::numbered("h", i, ".h"); }
+
 std::string padded(const std::string& module) {
   return module.size() >= 12 ? module : module + std::string(12 - module.size(), ' ');
 }
 
+// Built by appending: g++ 12 at -O3 takes a literal put in front of a
+// temporary string for an overlapping copy (-Wrestrict).
 std::string undefined_line(const std::string& module, const std::string& name) {
-  return "{" + padded(module) + "}   :   [NONE]   :   " + name + "()  [int]\n";
+  std::string line = "{";
+  line += padded(module);
+  line += "}   :   [NONE]   :   ";
+  line += name;
+  line += "()  [int]\n";
+  return line;
 }
 
 std::string defined_line(const std::string& module, int origin, const std::string& name) {
   std::string number = std::to_string(origin);
   number.resize(5, ' ');
-  return "{" + padded(module) + "}   :    " + number + "   :   " + name + "()  [int]\n";
+  std::string line = "{";
+  line += padded(module);
+  line += "}   :    ";
+  line += number;
+  line += "   :   ";
+  line += name;
+  line += "()  [int]\n";
+  return line;
 }
 
 std::string read_file(const fs::path& path) {
@@ -140,10 +159,14 @@ TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   char fn[16];
   for (int i = 0; i < kDepth; ++i) {
     std::string text;
-    if (i + 1 < kDepth) text = "#include \"h" + std::to_string(i + 1) + ".h\"\n";
+    if (i + 1 < kDepth) {
+      text = "#include \"";
+      text += header_name(i + 1);
+      text += "\"\n";
+    }
     std::snprintf(fn, sizeof fn, "f%05d", i);
     text += "int " + std::string(fn) + "(int a);\n";
-    write_file(dir_ / ("h" + std::to_string(i) + ".h"), text);
+    write_file(dir_ / header_name(i), text);
   }
   write_file(dir_ / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");
 
@@ -153,17 +176,106 @@ TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   std::string expected = source_summary_head() + "Module 1: m.c\n";
   for (int i = 0; i < kDepth; ++i) {
     expected.append(2 * static_cast<std::size_t>(i + 1), ' ');
-    expected += "Header: h" + std::to_string(i) + ".h\n";
+    expected += "Header: ";
+    expected += header_name(i);
+    expected += '\n';
   }
   expected += "\f\n";
   std::string lines;
   for (int i = 0; i < kDepth; ++i) {
     std::snprintf(fn, sizeof fn, "f%05d", i);
-    lines += undefined_line("h" + std::to_string(i) + ".h", fn);
+    lines += undefined_line(header_name(i), fn);
   }
   lines += defined_line("m.c", 2, "main");
   expected += function_summary(lines);
   expect_same_text(out_, expected);
+}
+
+// Thirty thousand nested headers, each declaring a function after its include
+// line, through the real program under a tight address space and under a
+// small stack: nesting is kept on the heap, so neither limit ends the run.
+// The source section (0.9 GB of indentation) is checked as it streams past.
+TEST(IncludeChain, ThirtyThousandHeadersUnderTightLimits) {
+  constexpr int kDepth = 30000;
+  vorn_test::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  fs::copy_file(fs::path(VORN_SOURCE_DIR) / "tests/golden/common/res_word.txt", dir / "res_word.txt");
+  char fn[16];
+  std::string summary_lines;
+  for (int i = 0; i < kDepth; ++i) {
+    std::string text;
+    if (i + 1 < kDepth) {
+      text = "#include \"";
+      text += header_name(i + 1);
+      text += "\"\n";
+    }
+    std::snprintf(fn, sizeof fn, "f%05d", i);
+    text += "int ";
+    text += fn;
+    text += "(int a);\n";
+    write_file(dir / header_name(i), text);
+    summary_lines += undefined_line(header_name(i), fn);
+  }
+  summary_lines += defined_line("m.c", 2, "main");
+  write_file(dir / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");
+
+  struct Limit {
+    const char* what;
+    rlim_t address_space;
+    rlim_t stack;
+  };
+  for (const Limit& limit : {Limit{"ulimit -v 600000", rlim_t{600000} * 1024, 0}, Limit{"ulimit -s 1024", 0, rlim_t{1024} * 1024}}) {
+    SCOPED_TRACE(limit.what);
+    vorn_test::ChildSetup probe;
+    probe.address_space = limit.address_space;
+    probe.stack = limit.stack;
+    // Only a program that starts under the limit can be held to it (one
+    // built with AddressSanitizer does not start under ulimit -v).
+    if (vorn_test::run_vorn(dir, {"--version"}, probe).status != 0) {
+      std::printf("skipped under %s: the program does not start\n", limit.what);
+      continue;
+    }
+    int headers = 0;
+    bool in_sources = true;
+    std::string line;
+    std::string rest;
+    std::string first_bad;
+    vorn_test::ChildSetup setup;
+    setup.address_space = limit.address_space;
+    setup.stack = limit.stack;
+    setup.stdout_to = vorn_test::StdoutTo::reader;
+    setup.read_stdout = [&](std::string_view piece) {
+      if (!in_sources) {
+        rest.append(piece);
+        return;
+      }
+      while (!piece.empty() && in_sources) {
+        std::size_t nl = piece.find('\n');
+        line.append(piece.substr(0, nl));
+        if (nl == std::string_view::npos) return;
+        piece.remove_prefix(nl + 1);
+        if (line == "\f") {
+          in_sources = false;
+          rest.append(piece);
+        } else if (line.find("Header: ") != std::string::npos) {
+          const std::size_t indent = 2 * static_cast<std::size_t>(headers + 1);
+          const std::string name = header_name(headers);
+          const bool right = line.size() == indent + 8 + name.size() && line.find_first_not_of(' ') == indent &&
+                             line.compare(indent, std::string::npos, "Header: " + name) == 0;
+          if (!right && first_bad.empty()) first_bad = line.substr(line.find_first_not_of(' '));
+          ++headers;
+        }
+        line.clear();
+      }
+    };
+    vorn_test::ChildResult r = vorn_test::run_vorn(dir, {"-s", "m.c"}, setup);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(headers, kDepth);
+    EXPECT_EQ(first_bad, "");
+    expect_same_text(mask_dates(rest), function_summary(summary_lines));
+  }
 }
 
 // A header that exists but cannot be read does not stop the search: the next

@@ -90,6 +90,19 @@ TEST(WildcardMatch, Table) {
       {"?hidden", ".hidden", false},
       {"", "", true},
       {"", "a", false},
+      // A '*' or '?' in the name is a character like any other: the
+      // pattern's '*' still takes it and backs off.
+      {"x*.c", "x*y.c", true},
+      {"a*", "a*b.c", true},
+      {"a*b.c", "a*b.c", true},
+      {"a*b.c", "a**b.c", true},
+      {"*.c", "*.c", true},
+      {"*c", "*.c", true},
+      {"a?b.c", "a*b.c", true},
+      {"a*?", "a?", true},
+      {"*?*", "?", true},
+      {"x*y*.c", "x*y*z.c", true},
+      {"x*y*.c", "x*z.c", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << "pattern '" << c.pattern << "' name '" << c.name << "'";

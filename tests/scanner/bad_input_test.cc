@@ -75,7 +75,9 @@ TEST(BadInput, HundredThousandNestedParenthesesInOneLine) {
   const int n = 100000;
   std::string text = "int x = ";
   for (int i = 0; i < n; ++i) text += "f(";
-  text += "1" + std::string(n, ')') + ";\nint y;\n";
+  text += '1';
+  text.append(n, ')');
+  text += ";\nint y;\n";
   ScanFixture s;
   s.scan(text);
   // f comes after the '=' of a declaration: no type.
@@ -87,7 +89,9 @@ TEST(BadInput, HundredThousandNestedParenthesesAcrossLines) {
   const int n = 100000;
   std::string text = "int x = ";
   for (int i = 0; i < n; ++i) text += "f(\n";
-  text += "1" + std::string(n, ')') + ";\nint y;\n";
+  text += '1';
+  text.append(n, ')');
+  text += ";\nint y;\n";
   ScanFixture s;
   s.scan(text);
   const vorn::var_node* f = s.global("f");
@@ -116,7 +120,9 @@ TEST(BadInput, ManyUnmatchedParentheses) {
   const int n = 100000;
   std::string text;
   for (int i = 0; i < n; ++i) text += "f(";
-  text += "\n" + std::string(n, 'a') + "\n";
+  text += '\n';
+  text.append(n, 'a');
+  text += '\n';
   ScanFixture s;
   s.scan(text);
   EXPECT_EQ(s.globals(), "f:0@1");

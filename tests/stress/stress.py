@@ -100,16 +100,31 @@ def summary_entries(section):
     return entries
 
 
-def fixed_numbers(lines, indent):
-    """The "%-6d" fields of lines that begin with indent characters of label
-    or blanks. A number of six digits fills its field: no blank separates it
-    from the next."""
-    numbers = []
+def number_width(n):
+    """Six columns up to five digits, else the digits and one blank."""
+    return max(6, len(str(n)) + 1)
+
+
+def reference_numbers(lines, indent, line_width=79):
+    """The line numbers of reference lines that begin with indent characters
+    of label or blanks. Each line is filled: it stays shorter than the line
+    width, and the first number of the next line would not have fitted."""
+    rows = []
     for line in lines:
+        check(len(line) < line_width, f"overlong number line {line!r}")
         fields = line[indent:]
-        check(len(fields) % 6 == 0, f"ragged number line {line!r}")
-        numbers += [int(fields[i:i + 6]) for i in range(0, len(fields), 6)]
-    return numbers
+        row = []
+        while fields:
+            digits = fields.split(" ", 1)[0]
+            check(digits.isdigit(), f"ragged number line {line!r}")
+            width = number_width(int(digits))
+            check(fields[:width] == digits.ljust(width), f"ragged number line {line!r}")
+            row.append(int(digits))
+            fields = fields[width:]
+        rows.append(row)
+    for k in range(len(lines) - 1):
+        check(len(lines[k]) + 1 + number_width(rows[k + 1][0]) > line_width, f"short number line {lines[k]!r}")
+    return [n for row in rows for n in row]
 
 
 # ---------------------------------------------------------------- cases
@@ -163,8 +178,7 @@ def case_million_lines(vorn, work):
     refs = entry[1].split("\n" + "-" * 78 + "\n")[0].split("\n")
     check(refs[0] == "" and refs[1].startswith("        {big.c       }  "), "no module label")
     check(all(line.startswith(" " * 24) for line in refs[2:]), "g's references split into several groups")
-    numbers = fixed_numbers(refs[1:], 24)
-    check(all(len(line) == 24 + 9 * 6 for line in refs[1:-1]), "a reference line does not hold 9 numbers")
+    numbers = reference_numbers(refs[1:], 24)
     check(numbers == [1] + list(range(4, 4 + body)), f"g has {len(numbers)} references, expected {body + 1}")
     entries = summary_entries(parts[2])
     check(entries == [("big.c", 2, "main", "int"), ("big.c", lines - 2, "tail", "int")], f"summary {entries}")
@@ -172,7 +186,7 @@ def case_million_lines(vorn, work):
     check(len(main_globals) == 2, "g missing from main's globals")
     uses = main_globals[1].split("\n" + "=" * 78 + "\n")[0].split("\n")
     check(all(line.startswith(" " * 10) for line in uses), "malformed reference lines")
-    numbers = fixed_numbers(uses, 10)
+    numbers = reference_numbers(uses, 10)
     check(numbers == list(range(4, 4 + body)), f"main uses g on {len(numbers)} lines, expected {body}")
 
 
@@ -312,6 +326,32 @@ def case_header_chain(vorn, work):
     entries = summary_entries(parts[1])
     want = [(f"h{k:04d}.h", 2, f"fn{k:04d}", "int") for k in range(1, n + 1)] + [("a.c", 2, "main", "int")]
     check(entries == want, f"{len(entries)} summary lines")
+
+
+def case_header_chain_past_bound(vorn, work):
+    # One header more than the nesting bound, under a tight address space and
+    # a small stack: the deepest is refused with its message and status 1. The
+    # report (10 GB of indentation) goes to /dev/null.
+    n = 100_001
+    write_words(work, KEYWORDS + ["include"])
+    write(os.path.join(work, "m.c"), '#include "h0.h"\nint main()\n{\n}\n')
+    for k in range(n):
+        nxt = f'#include "h{k + 1}.h"\n' if k + 1 < n else ""
+        write(os.path.join(work, f"h{k}.h"), f"{nxt}int f{k}(int a);\n")
+
+    def limits():
+        resource.setrlimit(resource.RLIMIT_AS, (600_000 * 1024, 600_000 * 1024))
+        resource.setrlimit(resource.RLIMIT_STACK, (1024 * 1024, 1024 * 1024))
+
+    start = time.monotonic()
+    proc = subprocess.run([vorn, "-s", "m.c"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, preexec_fn=limits, timeout=10 * TIME_LIMIT_S)
+    wall = time.monotonic() - start
+    print(f"  wall {wall:.2f} s")
+    check(wall < TIME_LIMIT_S, f"run took {wall:.1f} s (limit {TIME_LIMIT_S} s)")
+    check(proc.returncode == 1, f"status {proc.returncode}")
+    err = proc.stderr.decode("latin-1")
+    check(err == "\n\aERROR: Headers nested too deep; not followed: h100000.h\n", f"stderr {err!r}")
 
 
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -18,19 +18,25 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn_test {
 
-enum class StdoutTo { file, closed, dev_full, broken_pipe };
+// reader: standard output goes through a pipe to ChildSetup::read_stdout,
+// in pieces, for outputs too large to keep.
+enum class StdoutTo { file, closed, dev_full, broken_pipe, reader };
 
 struct ChildSetup {
   StdoutTo stdout_to = StdoutTo::file;
   // TMPDIR of the child, when set_tmpdir is true.
   std::string tmpdir;
   bool set_tmpdir = false;
-  // RLIMIT_AS in bytes; 0 for none.
+  // RLIMIT_AS and RLIMIT_STACK in bytes; 0 for none.
   rlim_t address_space = 0;
+  rlim_t stack = 0;
+  // StdoutTo::reader: called with each piece of standard output read.
+  std::function<void(std::string_view)> read_stdout;
   // Run as user and group 65534 (nobody) when the test runs as root.
   bool as_nobody = false;
   // NAME=VALUE entries added to the environment.
@@ -88,7 +94,8 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
   const std::string out_path = dir / ".stdout";
   const std::string err_path = dir / ".stderr";
   int pipe_fds[2] = {-1, -1};
-  if (setup.stdout_to == StdoutTo::broken_pipe && ::pipe(pipe_fds) != 0) return {};
+  const bool piped = setup.stdout_to == StdoutTo::broken_pipe || setup.stdout_to == StdoutTo::reader;
+  if (piped && ::pipe(pipe_fds) != 0) return {};
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(kSetupFailed);
@@ -119,6 +126,11 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
         ::close(pipe_fds[1]);
         ::signal(SIGPIPE, SIG_IGN);
         break;
+      case StdoutTo::reader:
+        ::close(pipe_fds[0]);
+        if (::dup2(pipe_fds[1], 1) < 0) ::_exit(kSetupFailed);
+        ::close(pipe_fds[1]);
+        break;
     }
     ::close(in);
     ::close(err);
@@ -131,6 +143,10 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
       struct rlimit lim = {setup.address_space, setup.address_space};
       if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(kSetupFailed);
     }
+    if (setup.stack != 0) {
+      struct rlimit lim = {setup.stack, setup.stack};
+      if (::setrlimit(RLIMIT_STACK, &lim) != 0) ::_exit(kSetupFailed);
+    }
     std::vector<char*> argv;
     std::string program = VORN_BINARY;
     argv.push_back(program.data());
@@ -140,11 +156,23 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
     ::execv(program.c_str(), argv.data());
     ::_exit(kSetupFailed);
   }
-  if (pipe_fds[0] >= 0) {
+  ChildResult r;
+  if (setup.stdout_to == StdoutTo::reader) {
+    ::close(pipe_fds[1]);
+    if (pid >= 0) {
+      std::vector<char> piece(std::size_t{1} << 16);
+      for (;;) {
+        ssize_t n = ::read(pipe_fds[0], piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        setup.read_stdout(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+      }
+    }
+    ::close(pipe_fds[0]);
+  } else if (pipe_fds[0] >= 0) {
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
   }
-  ChildResult r;
   if (pid < 0) return r;
   if (while_running) while_running(pid);
   int wstatus = 0;

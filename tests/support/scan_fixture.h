@@ -14,6 +14,7 @@
 
 #include "driver/module_table.h"
 #include "driver/run_context.h"
+#include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"

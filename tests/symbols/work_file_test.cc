@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/numbered.h"
 #include "tests/support/scan_fixture.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(Records, BigBodiesDoNotLeakIntoLaterRecords) {
 // Line numbers past 32767 and module numbers are written in full.
 TEST(Records, LargeNumbersAreWrittenWhole) {
   ScanFixture s;
-  for (int i = 2; i < 40; ++i) s.next_module("m" + std::to_string(i) + ".c");
+  for (int i = 2; i < 40; ++i) s.next_module(vorn_test::numbered("m", i, ".c"));
   s.scan(std::string(40000, '\n') + "f()\n{\n  g();\n}\n");
   EXPECT_EQ(s.record("f"), " g 39\n\t\t\n");
   EXPECT_EQ(s.func("f")->origin, 40001);

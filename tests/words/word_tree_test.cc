@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/numbered.h"
 #include "words/word_file.h"
 #include "words/word_tree.h"
 
@@ -119,7 +120,7 @@ TEST(LookupWord, CachedNegativeAnswerSeesLaterInsertion) {
 TEST(CheckWord, SortedInsertionOfManyWordsStaysExact) {
   vorn::WordTree tree;
   std::vector<std::string> words;
-  for (int i = 0; i < 100000; ++i) words.push_back("w" + std::to_string(1000000 + i));
+  for (int i = 0; i < 100000; ++i) words.push_back(vorn_test::numbered("w", 1000000 + i));
   for (const std::string& w : words) vorn::check_word(tree, w, true);
   EXPECT_EQ(tree.word_count, words.size());
   EXPECT_TRUE(vorn::check_word(tree, "w1050000", false));

@@ -1,0 +1,5 @@
+int g;
+int main()
+{
+  g = f();
+}
