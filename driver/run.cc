@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "driver/run_context.h"
 #include "platform/local_time.h"
 #include "platform/text_file.h"
+#include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 #include "reports/page.h"
 #include "reports/sections.h"
@@ -104,33 +106,32 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
 
   {
     ScanAhead ahead(ctx, workers);
-    if (ahead.workers() > 0) {
-      bool more = true;
-      for (;;) {
-        if (more && ahead.wants_batch()) {
-          while (more && !ahead.full()) {
-            // Files named one by one are looked for by the workers.
-            more = feed.next(item, true);
-            if (more) ahead.push(item);
-          }
-          ahead.release();
+    bool more = true;
+    while (ahead.workers() > 0 || !ahead.empty()) {
+      if (more && ahead.workers() > 0 && ahead.wants_batch()) {
+        while (more && !ahead.full()) {
+          // Files named one by one are looked for by the workers.
+          more = feed.next(item, true);
+          if (more) ahead.push(item);
         }
-        if (ahead.empty()) {
-          ctx.ahead_counts.fallbacks = ahead.fallbacks();
-          return;
-        }
-        ahead.note_modules(ctx.modules);
-        AheadJob& job = ahead.front();
-        if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-        if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
-        const int replayed = ctx.ahead_counts.replayed;
-        take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
-        if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
-        ahead.pop();
+        ahead.release();
       }
+      if (ahead.empty()) break;
+      ahead.note_modules(ctx.modules);
+      AheadJob& job = ahead.front();
+      if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
+      if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+      const int replayed = ctx.ahead_counts.replayed;
+      take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+      if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
+      ahead.pop();
+      // Memory ran short: the workers go, with all they hold, and the run
+      // takes the files left as it would with no worker.
+      if (ahead.short_of_memory()) ahead.stop();
     }
+    ctx.ahead_counts.fallbacks = ahead.fallbacks();
   }
-  // No worker could be had: the run reads every file itself.
+  // The files no worker is left for, or could be had for.
   while (feed.next(item)) take_alone(ctx, item, text, counts);
 }
 
@@ -142,20 +143,39 @@ class FunctionSort {
     if (ctx.threads < 2) return;
     const FuncTree& tree = ctx.symbols.func_tree;
     // What fails here leaves the tree unsorted: the summary sorts it.
-    thread_.start([&tree] {
-      try {
-        tree.in_order();
-      } catch (const std::bad_alloc&) {
-      }
-    });
+    if (!thread_.start([&tree] {
+          try {
+            tree.in_order();
+          } catch (const std::bad_alloc&) {
+          }
+        }))
+      return;
+    // Where the run runs short of memory meanwhile, the sort is waited for:
+    // its scratch goes with it.
+    try {
+      relief_ = std::make_unique<MemoryRelief>(
+          [](void* t) {
+            static_cast<WorkerThread*>(t)->join();
+            return true;
+          },
+          &thread_);
+    } catch (const std::bad_alloc&) {
+    }
   }
-  ~FunctionSort() { join(); }
+  ~FunctionSort() {
+    relief_.reset();
+    join();
+  }
   FunctionSort(const FunctionSort&) = delete;
   FunctionSort& operator=(const FunctionSort&) = delete;
-  void join() { thread_.join(); }
+  void join() {
+    relief_.reset();
+    thread_.join();
+  }
 
  private:
   WorkerThread thread_;
+  std::unique_ptr<MemoryRelief> relief_;
 };
 
 }  // namespace
