@@ -15,6 +15,7 @@
 #include "driver/site_run.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
+#include "platform/dir_search.h"
 #include "driver/run_context.h"
 #include "platform/local_time.h"
 #include "platform/text_file.h"
@@ -63,6 +64,7 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
   ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
+  if (ctx.scan.settings.modern) ctx.modules.paths_read.insert(plain_path(item.path));
   if (record != nullptr && record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.replayed;
     replay_scan(ctx, *record);
@@ -201,6 +203,7 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 1);
   }
   const LongOptions& longs = ctx.options.long_options;
+  ctx.scan.settings.modern = longs.modern;
   if (longs.help) {
     ctx.out.put(kUsageText);
     ctx.out.put("\n\n");
