@@ -7,6 +7,7 @@
 namespace vorn {
 
 std::string split_list(std::vector<char>& text, std::vector<const char*>& specs) {
+  if (text.empty()) return std::string();
   char* const begin = text.data();
   char* const end = begin + text.size();
   if (const void* nul = std::memchr(begin, '\0', text.size())) {
