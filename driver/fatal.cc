@@ -12,22 +12,9 @@
 
 namespace vorn {
 
-namespace {
-
-void write_stderr(std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 void write_error(RunContext& ctx, std::string_view message) {
   ctx.out.flush();
-  write_stderr(message);
+  ctx.err.put(message);
 }
 
 int finish_run(RunContext& ctx, int status) {
@@ -36,34 +23,28 @@ int finish_run(RunContext& ctx, int status) {
     std::string msg = "\n\aERROR: Can't write the report to standard output: ";
     msg += std::strerror(ctx.out.error_number());
     msg += "\n";
-    write_stderr(msg);
+    ctx.err.put(msg);
     return 1;
   }
   if (ctx.work_file.write_failed()) {
-    write_stderr("\n\aERROR: Can't write the temporary work file; the report is incomplete.\n");
+    ctx.err.put("\n\aERROR: Can't write the temporary work file; the report is incomplete.\n");
     return 1;
   }
   if (status == 0 && ctx.missing_input) return 1;
   return status;
 }
 
-void end_program(RunContext& ctx, int status) {
-  int code = finish_run(ctx, status);
-  std::fflush(nullptr);
-  std::_Exit(code);
-}
-
 namespace {
 
 // No allocation from here on: the heap is what ran out.
-[[noreturn]] void report_out_of_memory(const std::string* module_name) {
-  write_stderr("\n\aERROR: insufficient memory.\n");
-  write_stderr("Error occurred while processing file module: ");
-  write_stderr(module_name != nullptr ? std::string_view(*module_name) : std::string_view("(null)"));
-  write_stderr("\n");
-  write_stderr("Suggest you vorn fewer modules at one time or if vorning\n");
-  write_stderr("a single large file that you break it into smaller modules.\n");
-  write_stderr("\n* * * * terminating program...\n");
+[[noreturn]] void report_out_of_memory(ErrorOutput& err, const std::string* module_name) {
+  err.put("\n\aERROR: insufficient memory.\n");
+  err.put("Error occurred while processing file module: ");
+  err.put(module_name != nullptr ? std::string_view(*module_name) : std::string_view("(null)"));
+  err.put("\n");
+  err.put("Suggest you vorn fewer modules at one time or if vorning\n");
+  err.put("a single large file that you break it into smaller modules.\n");
+  err.put("\n* * * * terminating program...\n");
   std::_Exit(1);
 }
 
@@ -71,9 +52,12 @@ namespace {
 
 void out_of_memory(RunContext& ctx) {
   ctx.out.flush();
-  report_out_of_memory(ctx.modules.cur_module_name ? &*ctx.modules.cur_module_name : nullptr);
+  report_out_of_memory(ctx.err, ctx.modules.cur_module_name ? &*ctx.modules.cur_module_name : nullptr);
 }
 
-void out_of_memory_at_start() { report_out_of_memory(nullptr); }
+void out_of_memory_at_start() {
+  ErrorOutput err;
+  report_out_of_memory(err, nullptr);
+}
 
 }  // namespace vorn

@@ -1,4 +1,4 @@
-// Messages on standard error and the ways the program ends.
+// Messages on the run's error output and the ways the program ends.
 #pragma once
 
 #include <string_view>
@@ -10,17 +10,14 @@ struct RunContext;
 // Flushes the report first, so that the message follows what it concerns.
 void write_error(RunContext& ctx, std::string_view message);
 
-// Ends the program: flushes the report; an output error or a missing input
-// file turns a status of 0 into 1.
-[[noreturn]] void end_program(RunContext& ctx, int status);
-
 // The one report of a failed allocation.
 [[noreturn]] void out_of_memory(RunContext& ctx);
 // The same before the run context exists.
 [[noreturn]] void out_of_memory_at_start();
 
-// The exit status a run that ends now would have, having reported a failed
-// report write (if any) on standard error.
+// The exit status of a run that ends now, having flushed the report and
+// reported a failed report write (if any); an output error or a missing
+// input file turns a status of 0 into 1.
 int finish_run(RunContext& ctx, int status);
 
 }  // namespace vorn

@@ -69,12 +69,12 @@ OptionError read_long_option(LongOptions& opts, int argc, char** argv, int* inde
     value = arg.substr(eq + 1);
     has_value = true;
   }
-  const LongOptionSpec* spec = nullptr;
+  const LongOptionSpec* known = nullptr;
   for (const LongOptionSpec& s : kSpecs)
-    if (name == s.name) spec = &s;
-  if (spec == nullptr) return {"vorn: unknown option '--" + std::string(name) + "'", true};
+    if (name == s.name) known = &s;
+  if (known == nullptr) return {"vorn: unknown option '--" + std::string(name) + "'", true};
   const std::string shown = "--" + std::string(name);
-  if (spec->takes == Takes::kNothing) {
+  if (known->takes == Takes::kNothing) {
     if (has_value) return {"vorn: option '" + shown + "' takes no value"};
   } else if (!has_value) {
     if (*index + 1 >= argc) return {"vorn: option '" + shown + "' needs a value"};

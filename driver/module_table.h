@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "symbols/file_listing.h"
 #include "symbols/name_index.h"
 
 namespace vorn {
@@ -22,6 +23,8 @@ struct ModuleTable {
   std::optional<std::string> cur_module_name;
   // The names in the table, for the test whether a header was read already.
   NamedTree<module_name> known;
+  // The summary's lines with the path each file was read from, for the site.
+  FileListing listing;
 };
 
 void grow_module_table(ModuleTable& modules);

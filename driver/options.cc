@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "driver/fatal.h"
-#include "driver/run_context.h"
+#include "platform/output.h"
+
 
 namespace vorn {
 
@@ -12,13 +12,13 @@ namespace {
 
 // Pieces of a -p value, separated by ';', become slots 2 to 21. A later -p
 // replaces the list of an earlier one.
-void split_alternate_paths(RunContext& ctx, std::string_view value) {
-  ctx.search_paths.resize(2);
+void split_alternate_paths(std::vector<std::string>& search_paths, std::string_view value, std::string& warnings) {
+  search_paths.resize(2);
   bool piece_left = true;
   int slot = 2;
   while (piece_left && slot < 2 + kMaxAltPaths) {
     std::size_t semi = value.find(';');
-    ctx.search_paths.emplace_back(value.substr(0, semi));
+    search_paths.emplace_back(value.substr(0, semi));
     if (semi == std::string_view::npos) {
       piece_left = false;
     } else {
@@ -26,13 +26,13 @@ void split_alternate_paths(RunContext& ctx, std::string_view value) {
     }
     ++slot;
   }
-  if (piece_left) write_error(ctx, "\n\aERROR: Too many alternate paths names--extra ignored.\n");
+  if (piece_left) warnings += "\n\aERROR: Too many alternate paths names--extra ignored.\n";
 }
 
 }  // namespace
 
-OptionError parse_options(RunContext& ctx, int argc, char** argv) {
-  Options& o = ctx.options;
+OptionsRead parse_options(Options& o, std::vector<std::string>& search_paths, int argc, char** argv) {
+  OptionsRead read;
   o.full_report = 1;
   o.tree_report = 1;
   o.summary_report = 1;
@@ -42,8 +42,8 @@ OptionError parse_options(RunContext& ctx, int argc, char** argv) {
   while (o.arg_index < argc && argv[o.arg_index][0] == '-') {
     // "--" alone stays what it always was: an unknown letter, skipped.
     if (argv[o.arg_index][1] == '-' && argv[o.arg_index][2] != '\0') {
-      OptionError error = read_long_option(o.long_options, argc, argv, &o.arg_index);
-      if (!error.message.empty()) return error;
+      read.error = read_long_option(o.long_options, argc, argv, &o.arg_index);
+      if (!read.error.message.empty()) return read;
       ++o.arg_index;
       continue;
     }
@@ -68,14 +68,14 @@ OptionError parse_options(RunContext& ctx, int argc, char** argv) {
           if (letter == 'f')
             o.format_string = argv[o.arg_index];
           else
-            split_alternate_paths(ctx, argv[o.arg_index]);
+            split_alternate_paths(search_paths, argv[o.arg_index], read.warnings);
         }
         break;
       default: break;
     }
     ++o.arg_index;
   }
-  return {};
+  return read;
 }
 
 const char kUsageText[] =

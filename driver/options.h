@@ -9,7 +9,6 @@
 namespace vorn {
 
 class Output;
-struct RunContext;
 
 struct Options {
   // Run switches.
@@ -32,9 +31,16 @@ struct Options {
 // directory, then up to this many -p directories.
 constexpr int kMaxAltPaths = 20;
 
-// Returns no error, or the one of a long option that is unknown or lacks its
-// value; arg_index is then left on that option.
-OptionError parse_options(RunContext& ctx, int argc, char** argv);
+// What reading the command line found besides the options themselves.
+struct OptionsRead {
+  std::string warnings;  // to be written before anything else
+  OptionError error;     // none, or the one of a long option that is unknown
+                         // or lacks its value; arg_index is left on it
+};
+
+// Reads the options from o.arg_index on into o, and the -p directories into
+// search_paths from slot 2 on.
+OptionsRead parse_options(Options& o, std::vector<std::string>& search_paths, int argc, char** argv);
 
 // The usage text, without a line end after its last line.
 extern const char kUsageText[];

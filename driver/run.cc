@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "driver/fatal.h"
-#include "driver/file_specs.h"
+#include "driver/source_names.h"
 #include "driver/scan_ahead.h"
+#include "driver/site_run.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
 #include "driver/run_context.h"
@@ -59,6 +60,7 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   ctx.out.put('\n');
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
+  ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
   if (record != nullptr && record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.replayed;
     replay_scan(ctx, *record);
@@ -111,7 +113,10 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
           }
           ahead.release();
         }
-        if (ahead.empty()) return;
+        if (ahead.empty()) {
+          ctx.ahead_counts.fallbacks = ahead.fallbacks();
+          return;
+        }
         ahead.note_modules(ctx.modules);
         AheadJob& job = ahead.front();
         if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
@@ -169,7 +174,9 @@ int run(RunContext& ctx, int argc, char** argv) {
   ScanCounts counts;
   ctx.threads = thread_count(ctx);
   ctx.options.arg_index = 1;
-  if (OptionError error = parse_options(ctx, argc, argv); !error.message.empty()) {
+  OptionsRead read = parse_options(ctx.options, ctx.search_paths, argc, argv);
+  if (!read.warnings.empty()) write_error(ctx, read.warnings);
+  if (const OptionError& error = read.error; !error.message.empty()) {
     write_error(ctx, error.show_usage ? error.message + "\n\n" + kUsageText + "\n" : error.message + "\n");
     return finish_run(ctx, 1);
   }
@@ -185,6 +192,12 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 0);
   }
 
+  // With --html the site takes the place of the report: standard output
+  // keeps only the lines of the files read and the learning dialogue. A
+  // directory the site may not go to ends the run before anything is read.
+  const bool site = !longs.html_dir.empty();
+  if (site && check_site_target(ctx) != 0) return finish_run(ctx, 1);
+
   // The lists are read whole before anything else: one that cannot be read
   // ends the run before any report.
   FileSpecs specs(argv + ctx.options.arg_index, argv + argc);
@@ -198,13 +211,18 @@ int run(RunContext& ctx, int argc, char** argv) {
   // Without --words the word file is res_word.txt in the current directory,
   // and its messages name it as they always have.
   const std::string words = longs.words_file.empty() ? "res_word.txt" : longs.words_file;
-  load_word_file(ctx, "", words);
-  if (ctx.options.opt_windows == 1)
-    load_word_file(ctx, "", longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file);
+  std::string error;
+  if (!load_word_file(ctx.words.word_tree, words, &error) ||
+      (ctx.options.opt_windows == 1 &&
+       !load_word_file(ctx.words.word_tree,
+                       longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file, &error))) {
+    write_error(ctx, error);
+    return finish_run(ctx, 1);
+  }
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
-  print_section_title(ctx, kTitleSourceFiles, width);
+  if (!site) print_section_title(ctx, kTitleSourceFiles, width);
 
   scan_sources(ctx, specs, counts);
   // What the workers held is given back before the reports make buffers
@@ -213,13 +231,19 @@ int run(RunContext& ctx, int argc, char** argv) {
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif
-  ctx.out.put("\f\n");
+  if (!site) ctx.out.put("\f\n");
 
   int status = 0;  // 1: a tree root named no function
   if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
-      learn_words(ctx, words, longs.words_file.empty() ? "RES_WORD.TXT" : words);
-    } else {
+      std::vector<std::string_view> names;
+      for (const func_node* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
+      for (const var_node* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
+      if (!learn_words(ctx.out, names, words, longs.words_file.empty() ? "RES_WORD.TXT" : words, &error)) {
+        write_error(ctx, error);
+        return finish_run(ctx, 1);
+      }
+    } else if (!site) {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);
         print_global_variables(ctx, width);
@@ -238,6 +262,7 @@ int run(RunContext& ctx, int argc, char** argv) {
       }
     }
   }
+  if (site) status = write_site_of_run(ctx);
   return finish_run(ctx, status);
 }
 

@@ -7,6 +7,7 @@
 
 #include "driver/module_table.h"
 #include "driver/options.h"
+#include "platform/error_output.h"
 #include "platform/output.h"
 #include "reports/tree_state.h"
 #include "scanner/scan_state.h"
@@ -32,6 +33,8 @@ struct RunContext {
   SymbolStore symbols;
   TreeState tree;
   Output out;
+  // Every message of the run goes here, after the report written so far.
+  ErrorOutput err;
   // Set when a "Can't find" or "Can't open" message was written.
   bool missing_input = false;
   // Set on the contexts that scan files ahead: what the scan would do to the
@@ -56,12 +59,15 @@ struct RunContext {
     int headers = 0;  // headers whose scan ahead was applied
     int bodies = 0;   // function bodies applied from records made ahead
     int redone = 0;   // records applied that a worker made again from the state the file before left
+    int fallbacks = 0;  // workers that gave up for want of memory, leaving their files to the run
   } ahead_counts;
 
-  // out_fd < 0 collects standard output in out.text() (for tests, and on
-  // the workers, whose scans write nothing). The report goes out in writes
-  // of a megabyte: a write costs the kernel more than the bytes it copies.
-  explicit RunContext(int out_fd = 1) : out(out_fd, out_fd < 0 ? Output::kDefaultCapacity : kReportBuffer) {}
+  // out_fd < 0 collects standard output in out.text() and standard error in
+  // err.text() (for tests, and on the workers, whose scans write nothing).
+  // The report goes out in writes of a megabyte: a write costs the kernel
+  // more than the bytes it copies.
+  explicit RunContext(int out_fd = 1)
+      : out(out_fd, out_fd < 0 ? Output::kDefaultCapacity : kReportBuffer), err(out_fd < 0 ? -1 : 2) {}
 
   static constexpr std::size_t kReportBuffer = std::size_t{1} << 20;
 };

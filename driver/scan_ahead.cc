@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 
 #include "driver/module_table.h"
 #include "driver/run_context.h"
@@ -124,8 +125,9 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
       try {
         c->words.word_tree = ctx.words.word_tree;
         c->scan.type_table = ctx.scan.type_table;
-      } catch (...) {
+      } catch (const std::bad_alloc&) {
         copied = false;
+        ++fallbacks_;
       }
       work(*c, !copied);
     });
@@ -222,7 +224,7 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
     // allocator here, not on the run's thread.
     for (auto& u : used) reset_job(*u);
     emptied.swap(used);
-    // Whatever fails here (memory, mostly) is left to the run, which reads
+    // A scan that runs out of memory here is left to the run, which reads
     // and scans the file itself and reports what goes wrong as it would.
     DeclState start;
     for (bool again = false;; again = true) {
@@ -232,8 +234,9 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
             scan_text(ctx, *job, start);
           else
             scan_job(ctx, *job);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
           broken = true;
+          ++fallbacks_;
           ctx.recorder = nullptr;
           job->read = job->opened = job->scanned = false;
           job->text = std::vector<char>();

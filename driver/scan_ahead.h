@@ -4,6 +4,7 @@
 // assumptions do not hold.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -56,6 +57,9 @@ class ScanAhead {
   // The oldest job, once its worker is through with it.
   AheadJob& front();
   void pop();
+  // Workers that gave up for want of memory: each leaves the jobs it takes
+  // from then on to the run, which scans those files itself.
+  int fallbacks() const { return fallbacks_.load(); }
 
  private:
   // broken: the worker leaves every job it takes to the run.
@@ -81,6 +85,7 @@ class ScanAhead {
   HeaderHints headers_;
   std::size_t modules_noted_ = 0;
   uint64_t pushed_ = 0;
+  std::atomic<int> fallbacks_{0};
   std::vector<std::unique_ptr<RunContext>> contexts_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
 };

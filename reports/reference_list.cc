@@ -1,4 +1,5 @@
 #include "driver/run_context.h"
+#include "reports/line_number.h"
 #include "reports/sections.h"
 
 namespace vorn {
@@ -21,13 +22,14 @@ void print_reference_list(Output& out, const ModuleTable& modules, const RefList
       column = 25;
     }
     // The counter is one past the line's length once this number is out.
-    column += 6;
+    int width = line_number_width(r.line);
+    column += width;
     if (column > line_width) {
       out.put('\n');
       out.put_blanks(24);
-      column = 31;
+      column = 25 + width;
     }
-    out.put_int_left(r.line, 6);
+    out.put_int_left(r.line, static_cast<std::size_t>(width));
   }
 }
 

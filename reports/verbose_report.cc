@@ -2,6 +2,7 @@
 
 #include "driver/run_context.h"
 #include "reports/ordered_chunks.h"
+#include "reports/line_number.h"
 #include "reports/page.h"
 #include "reports/sections.h"
 
@@ -84,13 +85,14 @@ void print_variables(const RunContext& ctx, Output& out, WorkFile& w, int line_w
     out.put_blanks(10);
     int column = 10;
     while (w.get() == ' ' && w.read_int(line)) {
-      column += 6;
+      int width = line_number_width(line);
+      column += width;
       if (column > line_width) {
         out.put('\n');
         out.put_blanks(10);
-        column = 16;
+        column = 10 + width;
       }
-      out.put_int_left(line, 6);
+      out.put_int_left(line, static_cast<std::size_t>(width));
     }
     out.put('\n');
   }

@@ -29,9 +29,13 @@ bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget&
   return (closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1);
 }
 
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text) {
-  for (const std::string& prefix : ctx.search_paths)
-    if (read_text_file(prefix + std::string(name), text)) return true;
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string& path) {
+  for (const std::string& prefix : ctx.search_paths) {
+    path = prefix;
+    path += name;
+    if (read_text_file(path, text)) return true;
+  }
+  path.clear();
   return false;
 }
 
@@ -46,12 +50,14 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
 
   HeaderStart& next = ctx.scan.header;
   next.own_text.clear();
+  std::string own_path;
   bool opened;
   if (ahead != nullptr)
     opened = ahead->opened;
   else
-    opened = read_header(ctx, target.name, next.own_text);
+    opened = read_header(ctx, target.name, next.own_text, own_path);
   if (!opened) {
+    m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, ctx.scan.include_depth + 1, std::string(target.name), {}});
     ctx.out.put("* * * Unable to open: ");
     ctx.out.put(target.name);
     ctx.out.put('\n');
@@ -74,6 +80,8 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   // The entry exists before the scan, so the header is not followed again
   // from inside itself.
   m.cur_module = add_module(m, std::string(target.base));
+  m.listing.push_back(ListedFile{ListedFile::Kind::header, m.cur_module, ctx.scan.include_depth, std::string(target.name),
+                                 ahead != nullptr ? ahead->path : own_path});
   next.record = nullptr;
   next.ahead_text = nullptr;
   if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == ctx.scan.decl) {

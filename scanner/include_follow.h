@@ -28,12 +28,14 @@ bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget&
 struct HeaderAhead {
   bool opened = false;
   std::vector<char> text;
+  std::string path;  // where it opened
   ScanRecord* record = nullptr;  // owned; null when the header was read but not scanned
   ~HeaderAhead();
 };
 
-// Reads the header from the first search slot that opens it; false if none.
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text);
+// Reads the header from the first search slot that opens it, and tells
+// where that was; false if none.
+bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string& path);
 
 // rest is the line from the character behind the keyword "include" on.
 // ahead, when given, is the header as a scan ahead found it. A header to

@@ -86,7 +86,7 @@ void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
   IncludeTarget target;
   if (!include_target(ctx, at.rest, target) || !ctx.header_hints->take(target.base, ctx.ahead_order, ctx.ahead_pass)) return;
   auto header = std::make_unique<HeaderAhead>();
-  header->opened = read_header(ctx, target.name, header->text);
+  header->opened = read_header(ctx, target.name, header->text, header->path);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
     header->record = new ScanRecord();
     ScanRecord* outer = ctx.recorder;

@@ -9,9 +9,8 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/fatal.h"
-#include "driver/run_context.h"
 #include "platform/console_key.h"
+#include "platform/output.h"
 
 namespace vorn {
 
@@ -61,10 +60,7 @@ bool append_line(int fd, const std::string& line) {
   return false;
 }
 
-[[noreturn]] void write_failure(RunContext& ctx) {
-  write_error(ctx, "\n\a* * * File write error.\n* * * Terminating...\n");
-  end_program(ctx, 1);
-}
+constexpr std::string_view kWriteFailure = "\n\a* * * File write error.\n* * * Terminating...\n";
 
 // False when the close reports that what was written did not reach the file.
 bool close_stream(LearnStream& stream) {
@@ -75,24 +71,21 @@ bool close_stream(LearnStream& stream) {
 
 }  // namespace
 
-void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream) {
-  ctx.out.put('\n');
-  ctx.out.put(name);
-  ctx.out.put('?');
-  ctx.out.flush();
+OfferResult offer_word(Output& out, std::string_view name, LearnStream& stream) {
+  out.put('\n');
+  out.put(name);
+  out.put('?');
+  out.flush();
   int key = read_console_key();
   if (key < 0) {
     // End of input acts as 'q'.
     close_stream(stream);
-    end_program(ctx, 0);
+    return OfferResult::quit;
   }
-  ctx.out.put(static_cast<char>(key));
-  ctx.out.flush();
+  out.put(static_cast<char>(key));
+  out.flush();
   key = std::tolower(key);
-  if (key == 'q') {
-    if (!close_stream(stream)) write_failure(ctx);
-    end_program(ctx, 0);
-  }
+  if (key == 'q') return close_stream(stream) ? OfferResult::quit : OfferResult::write_failed;
   if (key == 'a') {
     std::string& line = stream.line;
     line.clear();
@@ -100,27 +93,45 @@ void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream) {
     line.append(name);
     line.push_back('\n');
     // Written at once, so that a failure shows at the name that caused it.
-    if (!append_line(stream.fd, line)) write_failure(ctx);
+    if (!append_line(stream.fd, line)) return OfferResult::write_failed;
     stream.needs_line_end = false;
   }
+  return OfferResult::next;
 }
 
-void learn_words(RunContext& ctx, const std::string& path, std::string_view shown) {
+bool learn_words(Output& out, const std::vector<std::string_view>& names, const std::string& path,
+                 std::string_view shown, std::string* error) {
   // A write past the file size limit fails with EFBIG instead of ending
   // the program, so that the half-written name is taken back.
   ::signal(SIGXFSZ, SIG_IGN);
   LearnStream stream;
   stream.fd = open_for_append(path, stream.needs_line_end);
   if (stream.fd < 0) {
-    write_error(ctx, "\n* * * Can't open " + std::string(shown) + "\n* * * Terminating...\n");
-    end_program(ctx, 1);
+    *error = "\n* * * Can't open ";
+    *error += shown;
+    *error += "\n* * * Terminating...\n";
+    return false;
   }
-  ctx.out.put("\nTo add a word to the reserved word file, press 'a'.\n");
-  ctx.out.put("To quit, press 'q'.\n");
-  ctx.out.put("To skip the word, press any other key.\n\n");
-  for (const func_node* f : ctx.symbols.func_tree.in_order()) offer_word(ctx, f->name, stream);
-  for (const var_node* v : ctx.symbols.global_tree.in_order()) offer_word(ctx, v->name, stream);
-  if (!close_stream(stream)) write_failure(ctx);
+  out.put("\nTo add a word to the reserved word file, press 'a'.\n");
+  out.put("To quit, press 'q'.\n");
+  out.put("To skip the word, press any other key.\n\n");
+  for (std::string_view name : names) {
+    switch (offer_word(out, name, stream)) {
+      case OfferResult::next:
+        continue;
+      case OfferResult::quit:
+        return true;
+      case OfferResult::write_failed:
+        close_stream(stream);
+        *error = kWriteFailure;
+        return false;
+    }
+  }
+  if (!close_stream(stream)) {
+    *error = kWriteFailure;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vorn

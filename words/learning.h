@@ -1,17 +1,20 @@
-// Reserved word learning: offering found names for res_word.txt.
+// Reserved word learning: offering found names for the word file.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
-struct RunContext;
+class Output;
 
-// Offers every function, then every global, and appends the accepted ones
-// to the word file at path; shown is its name in the message when it does
-// not open.
-void learn_words(RunContext& ctx, const std::string& path, std::string_view shown);
+// Offers each name on out, in order, and appends the accepted ones to the
+// word file at path. 'q' or the end of input ends the dialogue early, and
+// well. False, with the message in *error, when the file does not open
+// (shown is its name then) or a write to it fails.
+bool learn_words(Output& out, const std::vector<std::string_view>& names, const std::string& path,
+                 std::string_view shown, std::string* error);
 
 // The word file, open for appending.
 struct LearnStream {
@@ -21,7 +24,10 @@ struct LearnStream {
   std::string line;  // the line being appended
 };
 
-// Asks about one name; 'a' appends it, 'q' ends the program.
-void offer_word(RunContext& ctx, std::string_view name, LearnStream& stream);
+enum class OfferResult { next, quit, write_failed };
+
+// Asks about one name; 'a' appends it, 'q' (or the end of input) quits and
+// closes the stream.
+OfferResult offer_word(Output& out, std::string_view name, LearnStream& stream);
 
 }  // namespace vorn

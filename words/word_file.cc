@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/run_context.h"
 #include "platform/text_file.h"
 #include "words/word_tree.h"
 
@@ -23,18 +21,16 @@ void insert_words(WordTree& tree, std::string_view text) {
   }
 }
 
-void load_word_file(RunContext& ctx, std::string_view prefix, std::string_view name) {
-  std::string path(prefix);
-  path += name;
+bool load_word_file(WordTree& tree, const std::string& path, std::string* error) {
   std::vector<char> text;
   if (!read_text_file(path, text)) {
-    std::string msg = "\n\aERROR: Can't find ";
-    msg += name;
-    msg += "\n* * * * Terminating...\n";
-    write_error(ctx, msg);
-    end_program(ctx, 1);
+    *error = "\n\aERROR: Can't find ";
+    *error += path;
+    *error += "\n* * * * Terminating...\n";
+    return false;
   }
-  insert_words(ctx.words.word_tree, std::string_view(text.data(), text.size()));
+  insert_words(tree, std::string_view(text.data(), text.size()));
+  return true;
 }
 
 }  // namespace vorn

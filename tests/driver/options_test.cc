@@ -32,12 +32,10 @@ struct Switches {
   int angle = 0, quote = 1, no_origin = 0, windows = 0;
 };
 
-// Parses on a fresh context; returns what was written on standard error.
+// Parses on a fresh context; returns the warnings.
 std::string parse(vorn::RunContext& ctx, Args& args) {
   ctx.options.arg_index = 1;
-  testing::internal::CaptureStderr();
-  vorn::parse_options(ctx, args.argc(), args.argv());
-  return testing::internal::GetCapturedStderr();
+  return vorn::parse_options(ctx.options, ctx.search_paths, args.argc(), args.argv()).warnings;
 }
 
 TEST(ParseOptions, SwitchesAndFlags) {
@@ -196,9 +194,8 @@ TEST(ParseOptions, AlternatePathsSplitAtSemicolons) {
     argv.push_back(nullptr);
     vorn::RunContext ctx(-1);
     ctx.options.arg_index = 1;
-    testing::internal::CaptureStderr();
-    vorn::parse_options(ctx, static_cast<int>(texts.size()), argv.data());
-    std::string error = testing::internal::GetCapturedStderr();
+    std::string error =
+        vorn::parse_options(ctx.options, ctx.search_paths, static_cast<int>(texts.size()), argv.data()).warnings;
     std::string what = c.values.back().substr(0, 60);
     EXPECT_EQ(ctx.options.arg_index, static_cast<int>(texts.size()) - 1) << what;
     ASSERT_GE(ctx.search_paths.size(), 2u) << what;

@@ -226,6 +226,15 @@ TEST(IncludeChain, ThirtyThousandHeadersUnderTightLimits) {
   };
   for (const Limit& limit : {Limit{"ulimit -v 600000", rlim_t{600000} * 1024, 0}, Limit{"ulimit -s 1024", 0, rlim_t{1024} * 1024}}) {
     SCOPED_TRACE(limit.what);
+    vorn_test::ChildSetup probe;
+    probe.address_space = limit.address_space;
+    probe.stack = limit.stack;
+    // Only a program that starts under the limit can be held to it (one
+    // built with AddressSanitizer does not start under ulimit -v).
+    if (vorn_test::run_vorn(dir, {"--version"}, probe).status != 0) {
+      std::printf("skipped under %s: the program does not start\n", limit.what);
+      continue;
+    }
     int headers = 0;
     bool in_sources = true;
     std::string line;

@@ -100,16 +100,31 @@ def summary_entries(section):
     return entries
 
 
-def fixed_numbers(lines, indent):
-    """The "%-6d" fields of lines that begin with indent characters of label
-    or blanks. A number of six digits fills its field: no blank separates it
-    from the next."""
-    numbers = []
+def number_width(n):
+    """Six columns up to five digits, else the digits and one blank."""
+    return max(6, len(str(n)) + 1)
+
+
+def reference_numbers(lines, indent, line_width=79):
+    """The line numbers of reference lines that begin with indent characters
+    of label or blanks. Each line is filled: it stays shorter than the line
+    width, and the first number of the next line would not have fitted."""
+    rows = []
     for line in lines:
+        check(len(line) < line_width, f"overlong number line {line!r}")
         fields = line[indent:]
-        check(len(fields) % 6 == 0, f"ragged number line {line!r}")
-        numbers += [int(fields[i:i + 6]) for i in range(0, len(fields), 6)]
-    return numbers
+        row = []
+        while fields:
+            digits = fields.split(" ", 1)[0]
+            check(digits.isdigit(), f"ragged number line {line!r}")
+            width = number_width(int(digits))
+            check(fields[:width] == digits.ljust(width), f"ragged number line {line!r}")
+            row.append(int(digits))
+            fields = fields[width:]
+        rows.append(row)
+    for k in range(len(lines) - 1):
+        check(len(lines[k]) + 1 + number_width(rows[k + 1][0]) > line_width, f"short number line {lines[k]!r}")
+    return [n for row in rows for n in row]
 
 
 # ---------------------------------------------------------------- cases
@@ -163,8 +178,7 @@ def case_million_lines(vorn, work):
     refs = entry[1].split("\n" + "-" * 78 + "\n")[0].split("\n")
     check(refs[0] == "" and refs[1].startswith("        {big.c       }  "), "no module label")
     check(all(line.startswith(" " * 24) for line in refs[2:]), "g's references split into several groups")
-    numbers = fixed_numbers(refs[1:], 24)
-    check(all(len(line) == 24 + 9 * 6 for line in refs[1:-1]), "a reference line does not hold 9 numbers")
+    numbers = reference_numbers(refs[1:], 24)
     check(numbers == [1] + list(range(4, 4 + body)), f"g has {len(numbers)} references, expected {body + 1}")
     entries = summary_entries(parts[2])
     check(entries == [("big.c", 2, "main", "int"), ("big.c", lines - 2, "tail", "int")], f"summary {entries}")
@@ -172,7 +186,7 @@ def case_million_lines(vorn, work):
     check(len(main_globals) == 2, "g missing from main's globals")
     uses = main_globals[1].split("\n" + "=" * 78 + "\n")[0].split("\n")
     check(all(line.startswith(" " * 10) for line in uses), "malformed reference lines")
-    numbers = fixed_numbers(uses, 10)
+    numbers = reference_numbers(uses, 10)
     check(numbers == list(range(4, 4 + body)), f"main uses g on {len(numbers)} lines, expected {body}")
 
 

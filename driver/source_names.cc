@@ -1,4 +1,4 @@
-#include "driver/file_specs.h"
+#include "driver/source_names.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@ std::string split_list(std::vector<char>& text, std::vector<const char*>& specs)
   if (text.empty()) return std::string();
   char* const begin = text.data();
   char* const end = begin + text.size();
-  if (const void* nul = std::memchr(begin, '\0', text.size())) {
+  if (const void* nul = text.empty() ? nullptr : std::memchr(begin, '\0', text.size())) {
     std::size_t line = 1;
     for (const char* p = begin; p != nul; ++p) line += *p == '\n';
     // A list of names ended by NUL bytes (find -print0) is read as one

@@ -1,5 +1,5 @@
 // The lines of a file list as specifications.
-#include "driver/file_specs.h"
+#include "driver/source_names.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ Split split(const std::string& text) {
   std::vector<const char*> specs{"first.c"};
   Split s;
   s.error = vorn::split_list(data, specs);
-  for (const char* spec : specs) s.specs.emplace_back(spec);
+  for (const char* name : specs) s.specs.emplace_back(name);
   return s;
 }
 

@@ -1,0 +1,16 @@
+# Writes OUT, a C++ file holding the files of INPUTS (a list) as the table
+# kSiteAssets of site/site_assets.h. Run with cmake -P.
+file(WRITE "${OUT}.tmp" "// Made by cmake/embed_assets.cmake from site/assets/; edit those files.\n")
+file(APPEND "${OUT}.tmp" "#include \"site/site_assets.h\"\n\nnamespace vorn {\n\nconst SiteAsset kSiteAssets[] = {\n")
+foreach(input IN LISTS INPUTS)
+  get_filename_component(name "${input}" NAME)
+  file(READ "${input}" text)
+  string(FIND "${text}" ")vorn_asset\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${input} holds the text that ends the literal it is put in")
+  endif()
+  file(APPEND "${OUT}.tmp" "    {\"${name}\", R\"vorn_asset(${text})vorn_asset\"},\n")
+endforeach()
+file(APPEND "${OUT}.tmp" "};\n\nconst std::size_t kSiteAssetCount = sizeof kSiteAssets / sizeof kSiteAssets[0];\n\n}  // namespace vorn\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

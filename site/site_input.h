@@ -1,0 +1,27 @@
+// What the site is made from: the run's findings, read only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "symbols/file_listing.h"
+#include "symbols/symbol_store.h"
+
+namespace vorn {
+
+class WorkFile;
+
+struct SiteInput {
+  const FuncTree& functions;
+  const VarTree& globals;
+  const std::vector<std::string>& module_names;  // by module index; 0 is "[unknown]"
+  const FileListing& listing;                    // the files read, with their paths
+  const std::vector<std::string>& type_names;    // by type index
+  int type_count = 0;                            // entries of type_names in use
+  const WorkFile& work_file;                     // the detail records, all written out
+  bool windows = false;                          // -m: the tree starts at WinMain and the window procedures
+  const std::vector<std::string>& window_procs;  // in order of capture
+  int threads = 1;
+};
+
+}  // namespace vorn
