@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/run_context.h"
+#include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 
 namespace vorn {
@@ -149,6 +150,24 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
     std::lock_guard<std::mutex> lock(mutex);
     alone = true;
   }
+  // Where the run itself runs short of memory, the workers stop, what they
+  // made goes, and the run prints the rest itself.
+  auto relieve = [&]() -> bool {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      alone = true;
+    }
+    claimable.notify_all();
+    for (auto& t : threads) t->join();
+    for (Chunk& c : ring) {
+      if (!c.done || c.failed) continue;
+      held -= c.text.size();
+      std::string().swap(c.text);
+      c.failed = true;
+    }
+    return true;
+  };
+  MemoryRelief relief([](void* f) { return (*static_cast<decltype(relieve)*>(f))(); }, &relieve);
 
   // The writer does not wait idle: the chunk due, if no worker took it on,
   // it formats straight into the report (so every chunk, once the workers
