@@ -1,5 +1,6 @@
 // Entry point: the standard streams made safe, then the run.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <malloc.h>
@@ -35,8 +36,18 @@ bool reserve_standard_streams() {
 
 int main(int argc, char** argv) {
   // The workers that scan ahead free what they read on the run's thread;
-  // with an arena each, glibc would keep each one's peak for good.
-  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) ::mallopt(M_ARENA_MAX, 2);
+  // with an arena each, glibc would keep each one's peak for good. Under
+  // an address space limit there is one arena: another reserves 64 MB of
+  // address space at once, more than a tight limit may leave the run.
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
+    struct rlimit as;
+    const bool limited = ::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY;
+    ::mallopt(M_ARENA_MAX, limited ? 1 : 2);
+  }
+  // Blocks of a megabyte or more (file texts, mostly) are mapped on their
+  // own and unmapped when freed, so that what the run holds at its peak is
+  // what it uses, and not what the arenas kept of the files before.
+  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   const bool stdout_closed = reserve_standard_streams();
   vorn::RunContext* ctx = nullptr;
   try {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "driver/site_run.h"
 #include "driver/source_feed.h"
 #include "platform/cpu_count.h"
+#include "platform/dir_search.h"
 #include "driver/run_context.h"
 #include "platform/local_time.h"
 #include "platform/text_file.h"
+#include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 #include "reports/page.h"
 #include "reports/sections.h"
@@ -61,6 +64,7 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
   ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
+  if (ctx.scan.settings.modern) ctx.modules.paths_read.insert(plain_path(item.path));
   if (record != nullptr && record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.replayed;
     replay_scan(ctx, *record);
@@ -102,33 +106,32 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
 
   {
     ScanAhead ahead(ctx, workers);
-    if (ahead.workers() > 0) {
-      bool more = true;
-      for (;;) {
-        if (more && ahead.wants_batch()) {
-          while (more && !ahead.full()) {
-            // Files named one by one are looked for by the workers.
-            more = feed.next(item, true);
-            if (more) ahead.push(item);
-          }
-          ahead.release();
+    bool more = true;
+    while (ahead.workers() > 0 || !ahead.empty()) {
+      if (more && ahead.workers() > 0 && ahead.wants_batch()) {
+        while (more && !ahead.full()) {
+          // Files named one by one are looked for by the workers.
+          more = feed.next(item, true);
+          if (more) ahead.push(item);
         }
-        if (ahead.empty()) {
-          ctx.ahead_counts.fallbacks = ahead.fallbacks();
-          return;
-        }
-        ahead.note_modules(ctx.modules);
-        AheadJob& job = ahead.front();
-        if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-        if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
-        const int replayed = ctx.ahead_counts.replayed;
-        take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
-        if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
-        ahead.pop();
+        ahead.release();
       }
+      if (ahead.empty()) break;
+      ahead.note_modules(ctx.modules);
+      AheadJob& job = ahead.front();
+      if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
+      if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+      const int replayed = ctx.ahead_counts.replayed;
+      take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+      if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
+      ahead.pop();
+      // Memory ran short: the workers go, with all they hold, and the run
+      // takes the files left as it would with no worker.
+      if (ahead.short_of_memory()) ahead.stop();
     }
+    ctx.ahead_counts.fallbacks = ahead.fallbacks();
   }
-  // No worker could be had: the run reads every file itself.
+  // The files no worker is left for, or could be had for.
   while (feed.next(item)) take_alone(ctx, item, text, counts);
 }
 
@@ -140,20 +143,39 @@ class FunctionSort {
     if (ctx.threads < 2) return;
     const FuncTree& tree = ctx.symbols.func_tree;
     // What fails here leaves the tree unsorted: the summary sorts it.
-    thread_.start([&tree] {
-      try {
-        tree.in_order();
-      } catch (const std::bad_alloc&) {
-      }
-    });
+    if (!thread_.start([&tree] {
+          try {
+            tree.in_order();
+          } catch (const std::bad_alloc&) {
+          }
+        }))
+      return;
+    // Where the run runs short of memory meanwhile, the sort is waited for:
+    // its scratch goes with it.
+    try {
+      relief_ = std::make_unique<MemoryRelief>(
+          [](void* t) {
+            static_cast<WorkerThread*>(t)->join();
+            return true;
+          },
+          &thread_);
+    } catch (const std::bad_alloc&) {
+    }
   }
-  ~FunctionSort() { join(); }
+  ~FunctionSort() {
+    relief_.reset();
+    join();
+  }
   FunctionSort(const FunctionSort&) = delete;
   FunctionSort& operator=(const FunctionSort&) = delete;
-  void join() { thread_.join(); }
+  void join() {
+    relief_.reset();
+    thread_.join();
+  }
 
  private:
   WorkerThread thread_;
+  std::unique_ptr<MemoryRelief> relief_;
 };
 
 }  // namespace
@@ -181,6 +203,7 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 1);
   }
   const LongOptions& longs = ctx.options.long_options;
+  ctx.scan.settings.modern = longs.modern;
   if (longs.help) {
     ctx.out.put(kUsageText);
     ctx.out.put("\n\n");

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <new>
 
@@ -22,6 +24,8 @@ constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
 constexpr std::size_t kJobsPerWorker = 12;
 // Jobs are added this many at a time, or half the window if that is less.
 constexpr std::size_t kBatch = 8;
+// What a worker holds of its own, its files apart, as charged to the budget.
+constexpr std::size_t kWorkerCharge = std::size_t{256} << 10;
 // A spare job keeps buffers up to this size.
 constexpr std::size_t kSpareBuffer = std::size_t{1} << 13;
 
@@ -49,6 +53,7 @@ void reset_job(AheadJob& job) {
   r.start = DeclState{};
   r.end = DeclState{};
   job.passes = 0;
+  job.held = 0;
 }
 
 // The scan of a file read, from the state start.
@@ -71,17 +76,53 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
   if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear(4 * kWorkerCacheLimit);
 }
 
-void scan_job(RunContext& ctx, AheadJob& job) {
+// Whether the job's file is to be read ahead: found, and not too large;
+// size is its length.
+bool locate_job(RunContext& ctx, AheadJob& job, std::size_t& size) {
   if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-  if (!job.item.found) return;
+  if (!job.item.found) return false;
   struct stat st;
-  if (::stat(job.item.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kAheadFileLimit) return;
+  if (::stat(job.item.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kAheadFileLimit) return false;
+  size = static_cast<std::size_t>(st.st_size);
+  return true;
+}
+
+void scan_job(RunContext& ctx, AheadJob& job) {
   job.read = true;
   job.opened = read_text_file(job.item.path, job.text);
   if (!job.opened) return;
   // Most files begin in the state the one before them left, and that is
   // mostly the state nothing has touched.
   scan_text(ctx, job, DeclState{});
+}
+
+template <class T>
+std::size_t bytes_of(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+// What a record holds in memory. Headers read ahead nest at most
+// kAheadHeaderDepth deep, and so does this.
+std::size_t bytes_of(const ScanRecord& r) {
+  std::size_t n = bytes_of(r.events) + bytes_of(r.name_list) + r.names.capacity() + bytes_of(r.name_slots) +
+                  bytes_of(r.includes) + r.prepared.text.capacity() + bytes_of(r.prepared.holes) +
+                  bytes_of(r.prepared.records);
+  for (const ScanRecord::IncludePoint& at : r.includes) {
+    n += at.rest.capacity() + at.scan.line_buf.capacity() + at.scan.ident_buf.capacity();
+    if (at.header == nullptr) continue;
+    n += sizeof(HeaderAhead) + bytes_of(at.header->text);
+    if (at.header->record != nullptr) n += sizeof(ScanRecord) + bytes_of(*at.header->record);
+  }
+  return n;
+}
+
+std::size_t bytes_of(const AheadJob& job) { return bytes_of(job.text) + bytes_of(job.record); }
+
+// Gives back what a job holds: the run reads and scans its file itself.
+void drop_job(AheadJob& job) {
+  job.read = job.opened = job.scanned = false;
+  std::vector<char>().swap(job.text);
+  job.record = ScanRecord();
 }
 
 // Whether a file scanned ahead (second) began in another state than the
@@ -114,6 +155,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       w->scan.type_count = ctx.scan.type_count;
+      w->scan.settings = ctx.scan.settings;
       c = w.get();
       contexts_.push_back(std::move(w));
       threads_.push_back(std::move(t));
@@ -127,6 +169,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
         c->scan.type_table = ctx.scan.type_table;
       } catch (const std::bad_alloc&) {
         copied = false;
+        short_ = true;
         ++fallbacks_;
       }
       work(*c, !copied);
@@ -139,19 +182,87 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
   }
   window_ = kJobsPerWorker * threads_.size();
   batch_ = std::min(kBatch, window_ / 2);
+  // A worker's own state (its context, its stack, its caches) is part of
+  // what the workers hold: it comes off the budget first.
+  held_ = threads_.size() * kWorkerCharge;
+  if (!threads_.empty()) {
+    try {
+      relief_ = std::make_unique<MemoryRelief>(relieve, this);
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
-ScanAhead::~ScanAhead() {
+ScanAhead::~ScanAhead() { stop(); }
+
+void ScanAhead::stop() {
+  if (stopped_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
+  room_.notify_all();
   for (auto& t : threads_) t->join();
+  // No worker is left: what follows needs no lock.
+  stopped_ = true;
+  threads_.clear();
+  contexts_.clear();
+  for (std::size_t i = 1; i < jobs_.size(); ++i) {
+    held_ -= jobs_[i]->held;
+    jobs_[i]->held = 0;
+    drop_job(*jobs_[i]);
+  }
+  used_.clear();
+  spare_.clear();
+  relief_.reset();
+}
+
+bool ScanAhead::relieve(void* self) {
+  auto* ahead = static_cast<ScanAhead*>(self);
+  ahead->short_ = true;
+  ahead->stop();
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+  return true;
+}
+
+bool ScanAhead::reserve(AheadJob& job, std::size_t size) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
+  const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
+  for (;;) {
+    if (stopping_ || short_) return false;
+    if (jobs_.front().get() == &job || held_ + guess <= kAheadBudget) break;
+    // The files the run is through with count until they are given back.
+    if (!used_.empty())
+      recycle(lock);
+    else
+      room_.wait(lock);
+  }
+  held_ += guess;
+  job.held += guess;
+  return true;
+}
+
+void ScanAhead::settle(AheadJob& job) {
+  const std::size_t now = bytes_of(job);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (job.scanned && job.passes == 1) {
+    text_seen_ += bytes_of(job.text);
+    record_seen_ += now - bytes_of(job.text);
+  }
+  const bool less = now < job.held;
+  held_ = held_ - job.held + now;
+  job.held = now;
+  if (less) room_.notify_all();
 }
 
 void ScanAhead::note_modules(const ModuleTable& modules) {
   if (modules_noted_ == modules.module_table.size()) return;
+  // The workers wait for this lock: no relief while it is held.
+  ReliefHold hold(relief_.get());
   headers_.note(modules.module_table, modules_noted_);
   modules_noted_ = modules.module_table.size();
 }
@@ -168,6 +279,7 @@ void ScanAhead::push(const SourceItem& item) {
   if (!job) job = std::make_unique<AheadJob>();
   job->item = item;
   job->order = pushed_++;
+  ReliefHold hold(relief_.get());
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.push_back(std::move(job));
 }
@@ -186,7 +298,7 @@ void ScanAhead::release() {
 AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(mutex_);
   AheadJob& job = *jobs_.front();
-  if (!job.done) {
+  if (!job.done && !stopped_) {
     waiting_ = true;
     job_done_.wait(lock, [&] { return job.done; });
     waiting_ = false;
@@ -195,64 +307,105 @@ AheadJob& ScanAhead::front() {
 }
 
 void ScanAhead::pop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  used_.push_back(std::move(jobs_.front()));
-  jobs_.pop_front();
-  --next_claim_;
+  {
+    ReliefHold hold(relief_.get());
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) {
+      held_ -= jobs_.front()->held;
+      jobs_.pop_front();
+      return;
+    }
+    // Still counted against the budget, until a worker has emptied it.
+    used_.push_back(std::move(jobs_.front()));
+    jobs_.pop_front();
+    --next_claim_;
+  }
+  // A new oldest job, and one for a waiting worker to empty.
+  room_.notify_all();
+}
+
+void ScanAhead::recycle(std::unique_lock<std::mutex>& lock) {
+  bool freed = false;
+  while (!used_.empty()) {
+    std::vector<std::unique_ptr<AheadJob>> mine;
+    mine.swap(used_);
+    lock.unlock();
+    // The memory of a file the run is through with goes back to the
+    // allocator here, not on the run's thread.
+    std::size_t bytes = 0;
+    for (auto& u : mine) {
+      bytes += u->held;
+      reset_job(*u);
+    }
+    lock.lock();
+    held_ -= bytes;
+    freed = true;
+    // A job that finds no room among the spares is given back.
+    for (auto& u : mine) {
+      try {
+        spare_.push_back(std::move(u));
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  if (freed) room_.notify_all();
 }
 
 void ScanAhead::work(RunContext& ctx, bool broken) {
-  std::vector<std::unique_ptr<AheadJob>> emptied;
   for (;;) {
     AheadJob* job = nullptr;
-    std::vector<std::unique_ptr<AheadJob>> used;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      for (auto& e : emptied) spare_.push_back(std::move(e));
-      emptied.clear();
       ++idle_;
       work_ready_.wait(lock, [&] { return stopping_ || next_claim_ < jobs_.size(); });
       --idle_;
       if (stopping_) return;
       job = jobs_[next_claim_++].get();
-      used.swap(used_);
-      const bool more = idle_ > 0 && next_claim_ < jobs_.size();
-      lock.unlock();
-      if (more) work_ready_.notify_one();
+      if (idle_ > 0 && next_claim_ < jobs_.size()) work_ready_.notify_one();
+      recycle(lock);
     }
-    // The memory of a file the run is through with goes back to the
-    // allocator here, not on the run's thread.
-    for (auto& u : used) reset_job(*u);
-    emptied.swap(used);
     // A scan that runs out of memory here is left to the run, which reads
     // and scans the file itself and reports what goes wrong as it would.
     DeclState start;
     for (bool again = false;; again = true) {
       if (!broken) {
         try {
+          std::size_t size = 0;
           if (again)
             scan_text(ctx, *job, start);
-          else
+          else if (locate_job(ctx, *job, size) && reserve(*job, size))
             scan_job(ctx, *job);
         } catch (const std::bad_alloc&) {
+          // The run is told, and goes on alone once it has taken this file.
           broken = true;
+          short_ = true;
           ++fallbacks_;
           ctx.recorder = nullptr;
-          job->read = job->opened = job->scanned = false;
-          job->text = std::vector<char>();
-          job->record = ScanRecord();
+          drop_job(*job);
         }
       }
+      settle(*job);
       // A file that began in another state than the one before it left is
       // scanned again from that state, here, while the run has not reached
       // it, sparing the run a scan of its own: this job, if the one before
       // is through, or else the one after, if that is through.
       AheadJob* redo = nullptr;
       bool wake = false;
+      bool freed = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         const std::size_t at = static_cast<std::size_t>(job->order - jobs_.front()->order);
-        if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
+        if (short_ && at > 0 && job->held > 0) {
+          // Memory ran short: what is not the run's next file goes.
+          held_ -= job->held;
+          job->held = 0;
+          drop_job(*job);
+          freed = true;
+        }
+        if (short_) {
+          job->done = true;
+          wake = waiting_ && at == 0;
+        } else if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
           redo = job;
           start = jobs_[at - 1]->record.end;
         } else {
@@ -268,6 +421,7 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
         }
       }
       if (wake) job_done_.notify_one();
+      if (freed) room_.notify_all();
       if (redo == nullptr) break;
       job = redo;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/source_feed.h"
+#include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 #include "scanner/scan_record.h"
 
@@ -21,6 +22,14 @@ namespace vorn {
 struct RunContext;
 struct ModuleTable;
 
+// The bytes the workers may hold ahead of the run, however many they are:
+// their own state (a fixed charge each) and the text and scan record of the
+// files they read. A file is read ahead only while it fits, its record
+// guessed from the files before until it is made; the oldest file, the one
+// the run waits for, is read whatever is held. The run's own file comes on
+// top, as it would with no worker.
+constexpr std::size_t kAheadBudget = std::size_t{32} << 20;
+
 struct AheadJob {
   SourceItem item;
   uint64_t order = 0;    // its place among the files pushed
@@ -28,6 +37,7 @@ struct AheadJob {
   bool read = false;     // the worker tried to read the file
   bool opened = false;   // and it opened: text holds it
   bool scanned = false;  // record holds its scan
+  std::size_t held = 0;  // bytes of text and record counted against the budget
   std::vector<char> text;
   ScanRecord record;
   bool done = false;
@@ -54,14 +64,32 @@ class ScanAhead {
   void release();
   // Tells the workers the module names the run added since the last call.
   void note_modules(const ModuleTable& modules);
-  // The oldest job, once its worker is through with it.
+  // The oldest job, once its worker is through with it (at once when the
+  // workers have stopped: the run then reads and scans what is left).
   AheadJob& front();
   void pop();
   // Workers that gave up for want of memory: each leaves the jobs it takes
   // from then on to the run, which scans those files itself.
   int fallbacks() const { return fallbacks_.load(); }
 
+  // A worker ran short of memory, or the run did and the workers stopped.
+  bool short_of_memory() const { return short_.load(std::memory_order_relaxed); }
+  // Stops the workers and gives back all they hold but the oldest job.
+  void stop();
+
  private:
+  // Charges a job's file of size bytes (and the guess of its record) to the
+  // budget, once it fits or the job is the oldest; false when the workers
+  // are to stop taking files.
+  bool reserve(AheadJob& job, std::size_t size);
+  // Counts what the job holds now in place of what was charged for it.
+  void settle(AheadJob& job);
+  // Empties the jobs the run is through with (lock held on entry and on
+  // return, not in between) and takes them off the budget.
+  void recycle(std::unique_lock<std::mutex>& lock);
+  // The memory relief on the run's thread: the workers stop.
+  static bool relieve(void* self);
+
   // broken: the worker leaves every job it takes to the run.
   void work(RunContext& ctx, bool broken);
 
@@ -74,12 +102,19 @@ class ScanAhead {
   // Jobs done with, kept for their buffers: a job made anew for every file
   // would be allocated on the run's thread, filled on a worker's and freed
   // on the run's again, and the threads would meet in the allocator. A job
-  // the run is through with is emptied by the next worker to take a job
-  // (used_), and waits in spare_ for the next file.
+  // the run is through with is emptied by the next worker to take a job or
+  // to wait for room in the budget (used_), and waits in spare_ for the
+  // next file.
   std::vector<std::unique_ptr<AheadJob>> used_;
   std::vector<std::unique_ptr<AheadJob>> spare_;
   std::size_t next_claim_ = 0;                  // index in jobs_ of the first job no worker took
   bool stopping_ = false;
+  bool stopped_ = false;  // the workers are gone
+  std::atomic<bool> short_{false};
+  std::condition_variable room_;
+  std::size_t held_ = 0;         // bytes the jobs hold, charged or counted
+  std::size_t text_seen_ = 0;    // bytes of the files scanned ahead so far
+  std::size_t record_seen_ = 0;  // and of their records
   bool waiting_ = false;  // the run waits for the oldest job
   std::size_t idle_ = 0;  // workers waiting for a job
   HeaderHints headers_;
@@ -88,6 +123,7 @@ class ScanAhead {
   std::atomic<int> fallbacks_{0};
   std::vector<std::unique_ptr<RunContext>> contexts_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
+  std::unique_ptr<MemoryRelief> relief_;
 };
 
 // Whether files can be scanned ahead from now on.

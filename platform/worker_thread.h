@@ -31,6 +31,8 @@ class WorkerThread {
   std::function<void()> body_;
   pthread_t thread_{};
   bool running_ = false;
+  void* stack_ = nullptr;
+  std::size_t stack_size_ = 0;
 };
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "driver/run_context.h"
+#include "reports/ordered_chunks.h"
 #include "reports/page.h"
 #include "reports/sections.h"
 
@@ -9,7 +10,17 @@ namespace vorn {
 
 namespace {
 
-void print_tree_bars(RunContext& ctx, int n) {
+// What one walk of the tree writes to and reads from: the run's own, or a
+// thread's that formats some of the roots.
+struct TreeWalk {
+  TreeState& tree;
+  Output& out;
+  WorkFile& work_file;
+  const ModuleTable& modules;
+  const FuncTree& funcs;
+};
+
+void print_tree_bars(TreeWalk& ctx, int n) {
   if (n > kTreeLevels) n = kTreeLevels;
   if (n > 1) ctx.out.put(std::string_view(ctx.tree.tree_bar_flags).substr(0, 2 * static_cast<std::size_t>(n - 1)));
 }
@@ -19,7 +30,7 @@ void set_bar(TreeState& t, int level, int flag) {
 }
 
 // The bars that go on below the listing of a function at this level.
-void print_closing_line(RunContext& ctx, int level) {
+void print_closing_line(TreeWalk& ctx, int level) {
   ctx.out.put_blanks(12);
   ctx.out.put(':');
   print_tree_bars(ctx, level + 1);
@@ -38,7 +49,7 @@ bool on_path(const TreeState& t, const func_node* f) {
 // name has none) and the position after its module number. A subtree that
 // comes back in the tree reads the same entries again, so what an entry
 // gives is remembered by its position; false at the end of the file.
-bool read_callee(RunContext& ctx, std::string& name, const func_node*& callee) {
+bool read_callee(TreeWalk& ctx, std::string& name, const func_node*& callee) {
   WorkFile& w = ctx.work_file;
   TreeState::CalleeMemo& m = ctx.tree.callee_memo[static_cast<std::size_t>(w.tell()) % TreeState::kCalleeMemo];
   const int64_t at = w.tell();
@@ -49,14 +60,14 @@ bool read_callee(RunContext& ctx, std::string& name, const func_node*& callee) {
   }
   long long module;
   if (!w.read_name(name) || !w.read_int(module)) return false;
-  callee = find_function(ctx, name, false);
+  callee = ctx.funcs.find(name);
   m = TreeState::CalleeMemo{at, w.tell(), callee};
   return true;
 }
 
 // Prints the function's line and, as far as the rules let it, its callees'
 // subtrees; false when the function has no line in the tree.
-bool print_tree_node(RunContext& ctx, const func_node* f, char mark, int descend) {
+bool print_tree_node(TreeWalk& ctx, const func_node* f, char mark, int descend) {
   TreeState& t = ctx.tree;
   Output& out = ctx.out;
   WorkFile& w = ctx.work_file;
@@ -125,8 +136,48 @@ bool print_tree_node(RunContext& ctx, const func_node* f, char mark, int descend
   return true;
 }
 
+void print_root(RunContext& ctx, const func_node* f) {
+  TreeWalk walk{ctx.tree, ctx.out, ctx.work_file, ctx.modules, ctx.symbols.func_tree};
+  print_tree_node(walk, f, ' ', 1);
+}
+
+// Every function as a root, in name order. Unless a function is listed at
+// its first place only, a root's listing depends on nothing the roots
+// before it leave but whether one of them printed (a root listing no
+// callees ends with a closing line only before the first), so runs of
+// roots are formatted side by side, each with a walk state of its own,
+// and written in order.
 void print_all_as_roots(RunContext& ctx) {
-  for (const func_node* f : ctx.symbols.func_tree.in_order()) print_tree_node(ctx, f, ' ', 1);
+  const std::vector<func_node*>& roots = ctx.symbols.func_tree.in_order();
+  if (ctx.tree.once) {
+    for (const func_node* f : roots) print_root(ctx, f);
+    return;
+  }
+  std::size_t first_printed = roots.size();
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    if (roots[i]->origin != -1) {
+      first_printed = i;
+      break;
+    }
+  }
+  const int line_done = ctx.tree.tree_line_done;
+  constexpr std::size_t kRootsPerChunk = 16;
+  // The walk comes back to the records of the callees it lists: a reader
+  // keeps more blocks than one that reads each record once.
+  constexpr std::size_t kReaderBlocks = 64;
+  print_in_chunks(
+      ctx, roots.size(), kRootsPerChunk,
+      [&](std::size_t begin, std::size_t end, Output& out, WorkFile& reader) {
+        const bool own = &out == &ctx.out;
+        TreeState local;
+        TreeState& state = own ? ctx.tree : local;
+        state.depth_limit = ctx.tree.depth_limit;
+        state.tree_line_done = begin > first_printed ? 1 : line_done;
+        TreeWalk walk{state, out, reader, ctx.modules, ctx.symbols.func_tree};
+        for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], ' ', 1);
+      },
+      kReaderBlocks);
+  if (first_printed < roots.size()) ctx.tree.tree_line_done = 1;
 }
 
 bool defined(RunContext& ctx, std::string_view name) {
@@ -151,16 +202,16 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
   } else if (!options.roots.empty()) {
     for (const std::string& root : options.roots) {
       if (defined(ctx, root))
-        print_tree_node(ctx, find_function(ctx, root, false), ' ', 1);
+        print_root(ctx, find_function(ctx, root, false));
       else
         unknown_roots.push_back(root);
     }
   } else if (ctx.options.opt_windows == 1) {
-    if (defined(ctx, "WinMain")) print_tree_node(ctx, find_function(ctx, "WinMain", false), ' ', 1);
+    if (defined(ctx, "WinMain")) print_root(ctx, find_function(ctx, "WinMain", false));
     bool missing = ctx.scan.proc_list.empty();
     for (const std::string& proc : ctx.scan.proc_list) {
       if (defined(ctx, proc))
-        print_tree_node(ctx, find_function(ctx, proc, false), ' ', 1);
+        print_root(ctx, find_function(ctx, proc, false));
       else
         missing = true;
     }
@@ -170,7 +221,7 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
       print_all_as_roots(ctx);
     }
   } else if (defined(ctx, "main")) {
-    print_tree_node(ctx, find_function(ctx, "main", false), ' ', 1);
+    print_root(ctx, find_function(ctx, "main", false));
   } else {
     out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
     print_all_as_roots(ctx);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/run_context.h"
+#include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 
 namespace vorn {
@@ -26,7 +27,8 @@ constexpr std::size_t kFirstGuess = std::size_t{1} << 16;
 
 }  // namespace
 
-void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print) {
+void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
+                     std::size_t reader_blocks) {
   const std::size_t chunks = chunk == 0 ? 0 : (count + chunk - 1) / chunk;
   const int workers = ctx.threads - 1;
   if (workers < 1 || chunks < 2) {
@@ -61,12 +63,38 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
     return held + (in_making + 1) * guess <= kReportAheadBudget;
   };
 
+  // Chunk i, formatted apart; one that runs short of memory is left to
+  // the writer.
+  auto make = [&](std::size_t i, WorkFile& reader) {
+    Chunk made;
+    try {
+      Output out(-1, std::size_t{1} << 16);
+      print(i * chunk, std::min(count, (i + 1) * chunk), out, reader);
+      made.text = out.take_text();
+    } catch (const std::bad_alloc&) {
+      made.text = std::string();
+      made.failed = true;
+    }
+    made.done = true;
+    return made;
+  };
+  // Hands in a chunk made; false when it failed.
+  auto hand_in = [&](std::size_t i, Chunk made) {
+    const bool failed = made.failed;
+    std::lock_guard<std::mutex> lock(mutex);
+    --in_making;
+    held += made.text.size();
+    largest = std::max(largest, made.text.size());
+    if (failed) alone = true;
+    ring[i % window] = std::move(made);
+    return !failed;
+  };
+
   auto work = [&] {
     std::unique_ptr<WorkFile> reader;
     try {
       reader = std::make_unique<WorkFile>();
-      // A chunk reads each of its records once: a few blocks do.
-      reader->read_from(ctx.work_file, 16);
+      reader->read_from(ctx.work_file, reader_blocks);
     } catch (const std::bad_alloc&) {
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -84,25 +112,7 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
         i = next_claim++;
         ++in_making;
       }
-      Chunk made;
-      try {
-        Output out(-1, std::size_t{1} << 16);
-        print(i * chunk, std::min(count, (i + 1) * chunk), out, *reader);
-        made.text = out.take_text();
-      } catch (const std::bad_alloc&) {
-        made.text = std::string();
-        made.failed = true;
-      }
-      made.done = true;
-      const bool failed = made.failed;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        --in_making;
-        held += made.text.size();
-        largest = std::max(largest, made.text.size());
-        if (failed) alone = true;
-        ring[i % window] = std::move(made);
-      }
+      const bool failed = !hand_in(i, make(i, *reader));
       finished.notify_all();
       if (failed) claimable.notify_all();
     }
@@ -140,23 +150,55 @@ void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, cons
     std::lock_guard<std::mutex> lock(mutex);
     alone = true;
   }
+  // Where the run itself runs short of memory, the workers stop, what they
+  // made goes, and the run prints the rest itself.
+  auto relieve = [&]() -> bool {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      alone = true;
+    }
+    claimable.notify_all();
+    for (auto& t : threads) t->join();
+    for (Chunk& c : ring) {
+      if (!c.done || c.failed) continue;
+      held -= c.text.size();
+      std::string().swap(c.text);
+      c.failed = true;
+    }
+    return true;
+  };
+  MemoryRelief relief([](void* f) { return (*static_cast<decltype(relieve)*>(f))(); }, &relieve);
 
+  // The writer does not wait idle: the chunk due, if no worker took it on,
+  // it formats straight into the report (so every chunk, once the workers
+  // stop); while a worker makes it, it makes the next one no worker took
+  // on, as a worker would.
   for (std::size_t w = 0; w < chunks; ++w) {
     Chunk c;
     bool own = false;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      // A chunk no worker took on is the run's once the workers stop.
-      finished.wait(lock, [&] { return ring[w % window].done || (alone && next_claim <= w); });
-      if (ring[w % window].done) {
-        c = std::move(ring[w % window]);
-        ring[w % window] = Chunk();
-        held -= c.text.size();
-      } else {
-        own = true;
-        next_claim = w + 1;
+    for (;;) {
+      std::size_t i;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ring[w % window].done && next_claim > w && (alone || next_claim >= chunks || !may_claim()))
+          finished.wait(lock, [&] { return ring[w % window].done; });
+        if (ring[w % window].done) {
+          c = std::move(ring[w % window]);
+          ring[w % window] = Chunk();
+          held -= c.text.size();
+          ++next_write;
+          break;
+        }
+        if (next_claim <= w) {
+          own = true;
+          next_claim = w + 1;
+          ++next_write;
+          break;
+        }
+        i = next_claim++;
+        ++in_making;
       }
-      ++next_write;
+      if (!hand_in(i, make(i, ctx.work_file))) claimable.notify_all();
     }
     claimable.notify_all();
     if (own || c.failed)

@@ -20,7 +20,10 @@ using ChunkPrinter = std::function<void(std::size_t begin, std::size_t end, Outp
 // they are: beyond it a worker waits, unless its chunk is the next due.
 constexpr std::size_t kReportAheadBudget = std::size_t{16} << 20;
 
-// Prints entries [0, count) through print, in order, on ctx.out.
-void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print);
+// Prints entries [0, count) through print, in order, on ctx.out. A thread's
+// reader keeps reader_blocks blocks of the work file (a chunk that reads
+// each of its records once needs few).
+void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
+                     std::size_t reader_blocks = 16);
 
 }  // namespace vorn

@@ -11,9 +11,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
+#include <new>
 #include <vector>
+
+#include "platform/worker_thread.h"
 
 namespace vorn {
 
@@ -313,19 +314,23 @@ class NamedTree {
   // finds no thread is done here.
   template <class Job>
   static void run_parts(std::size_t n, const Job& job) {
-    std::vector<std::thread> threads;
-    std::size_t inline_from = n;
-    for (std::size_t i = 1; i < n; ++i) {
-      try {
-        threads.emplace_back(job, i);
-      } catch (const std::system_error&) {
-        inline_from = i;
-        break;
+    std::vector<std::unique_ptr<WorkerThread>> threads;
+    std::size_t inline_from = 1;
+    try {
+      threads.reserve(n);
+      for (std::size_t i = 1; i < n; ++i) {
+        threads.push_back(std::make_unique<WorkerThread>());
+        if (!threads.back()->start([&job, i] { job(i); })) {
+          threads.pop_back();
+          break;
+        }
+        inline_from = i + 1;
       }
+    } catch (const std::bad_alloc&) {
     }
     job(0);
     for (std::size_t i = inline_from; i < n; ++i) job(i);
-    for (std::thread& t : threads) t.join();
+    for (auto& t : threads) t->join();
   }
 
   // The first eight bytes of a text, big-endian, zero-padded.

@@ -208,4 +208,37 @@ TEST(ScanAhead, HeaderScannedAheadByTheEarliestFileOnly) {
   EXPECT_TRUE(hints.take("x.h", 0));
 }
 
+// Without main every function is a root, and runs of roots are formatted
+// on the workers: the first root is only prototyped, the first listed ends
+// without a closing line of its own, subtrees come back, recurse and reach
+// the depth limit; with -m the roots follow the window procedures.
+TEST(ScanAhead, CallTreeOfEveryRootTheSameOnAnyThreads) {
+  TempDir dir;
+  spit(dir / "res_word.txt", vorn_test::slurp(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
+  spit(dir / "win_res.txt", "HWND\n");
+  std::string s = "int aaa_proto(int);\nint lone(void)\n{\n}\n";
+  s += "void w(void)\n{\n  wc.lpfnWndProc = lone;\n  wc.lpfnWndProc = absent_proc;\n}\n";
+  s += "int WinMain(void)\n{\n  chain_0();\n}\n";
+  for (int i = 0; i < 120; ++i) {
+    const std::string n = std::to_string(i);
+    s += "int chain_" + n + "(void)\n{\n  chain_" + std::to_string(i + 1) + "();\n  chain_" + n + "();\n";
+    if (i % 3 == 0) s += "  leaf_" + std::to_string(i % 7) + "();\n  undefined_" + n + "();\n";
+    s += "}\n";
+  }
+  for (int i = 0; i < 7; ++i) s += "int leaf_" + std::to_string(i) + "(void)\n{\n  aaa_proto(1);\n}\n";
+  spit(dir / "roots.c", s);
+  for (const char* option : {"", "-m", "-w"}) {
+    std::vector<std::string> args = {"roots.c"};
+    if (*option != '\0') args.insert(args.begin(), option);
+    SCOPED_TRACE(option);
+    InProcess one = run_in(dir, args, 1);
+    const bool windows = std::string(option) == "-m";
+    EXPECT_NE(one.out.find(windows ? "Some or none of the WNDCLASS" : "No 'main' function found"), std::string::npos);
+    for (int threads : {2, 5}) {
+      InProcess many = run_in(dir, args, threads);
+      EXPECT_TRUE(many.out == one.out) << "threads " << threads;
+    }
+  }
+}
+
 }  // namespace
