@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "driver/options.h"
 #include "platform/error_output.h"
 #include "platform/output.h"
@@ -13,6 +13,7 @@
 #include "scanner/scan_state.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
+#include "scanner/word_cache.h"
 #include "words/word_tree.h"
 
 namespace vorn {

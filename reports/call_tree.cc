@@ -181,7 +181,7 @@ void print_all_as_roots(RunContext& ctx) {
 }
 
 bool defined(RunContext& ctx, std::string_view name) {
-  const func_node* f = find_function(ctx, name, false);
+  const func_node* f = find_function(ctx.symbols, name);
   return f != nullptr && f->origin >= 1;
 }
 
@@ -202,16 +202,16 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
   } else if (!options.roots.empty()) {
     for (const std::string& root : options.roots) {
       if (defined(ctx, root))
-        print_root(ctx, find_function(ctx, root, false));
+        print_root(ctx, find_function(ctx.symbols, root));
       else
         unknown_roots.push_back(root);
     }
   } else if (ctx.options.opt_windows == 1) {
-    if (defined(ctx, "WinMain")) print_root(ctx, find_function(ctx, "WinMain", false));
+    if (defined(ctx, "WinMain")) print_root(ctx, find_function(ctx.symbols, "WinMain"));
     bool missing = ctx.scan.proc_list.empty();
     for (const std::string& proc : ctx.scan.proc_list) {
       if (defined(ctx, proc))
-        print_root(ctx, find_function(ctx, proc, false));
+        print_root(ctx, find_function(ctx.symbols, proc));
       else
         missing = true;
     }
@@ -221,7 +221,7 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
       print_all_as_roots(ctx);
     }
   } else if (defined(ctx, "main")) {
-    print_root(ctx, find_function(ctx, "main", false));
+    print_root(ctx, find_function(ctx.symbols, "main"));
   } else {
     out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
     print_all_as_roots(ctx);
