@@ -9,7 +9,6 @@
 #include "driver/options.h"
 #include "platform/error_output.h"
 #include "platform/output.h"
-#include "reports/tree_state.h"
 #include "scanner/scan_state.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
@@ -32,7 +31,6 @@ struct RunContext {
   WordState words;
   ScanState scan;
   SymbolStore symbols;
-  TreeState tree;
   Output out;
   // Every message of the run goes here, after the report written so far.
   ErrorOutput err;
