@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <new>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "driver/run_context.h"
 #include "platform/text_file.h"
 #include "scanner/include_stack.h"
@@ -155,6 +155,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       w->scan.type_count = ctx.scan.type_count;
+      w->scan.settings = ctx.scan.settings;
       c = w.get();
       contexts_.push_back(std::move(w));
       threads_.push_back(std::move(t));

@@ -17,6 +17,10 @@ PathParts split_path(std::string_view pattern);
 // The last path component (everything after the last '/').
 std::string_view base_name(std::string_view path);
 
+// The path with "." components and "dir/.." pairs taken out, as written
+// otherwise: two spellings of one file give one text (links are not read).
+std::string plain_path(std::string_view path);
+
 // '*' matches any run (the empty one included), '?' exactly one character;
 // everything else matches itself, letter case counting. A name that begins
 // with '.' matches only a pattern that begins with '.'.

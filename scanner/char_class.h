@@ -26,6 +26,10 @@ struct NoopTable {
   bool code[256] = {};
   bool comment[256] = {};
   bool literal[256] = {};
+  // --modern: a block comment looks only for its end, a literal for its
+  // quote and escapes.
+  bool modern_comment[256] = {};
+  bool modern_literal[256] = {};
   constexpr NoopTable() {
     for (int c = 1; c < 256; ++c) {
       code[c] = comment[c] = literal[c] = true;
@@ -40,7 +44,10 @@ struct NoopTable {
     for (unsigned char c : "#/*\"") comment[c] = false;
     // In a literal: '#', "//" and "/*", the escape and the quotes.
     for (unsigned char c : "#/\\\"\'") literal[c] = false;
-    code[0] = comment[0] = literal[0] = false;
+    for (int c = 1; c < 256; ++c) modern_comment[c] = modern_literal[c] = true;
+    modern_comment[static_cast<int>('*')] = false;
+    for (unsigned char c : "\\\"\'") modern_literal[c] = false;
+    code[0] = comment[0] = literal[0] = modern_comment[0] = modern_literal[0] = false;
   }
 };
 

@@ -5,6 +5,7 @@
 #include "driver/run_context.h"
 #include "scanner/char_class.h"
 #include "scanner/line_scanner.h"
+#include "scanner/parameter_lookahead.h"
 #include "scanner/scan_record.h"
 
 namespace vorn {
@@ -64,7 +65,43 @@ void put_symbol(RunContext& ctx, FileScan& fs, SymbolKind kind) {
     ctx.recorder->add_symbol(ScanRecord::kSymbol, kind, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth,
                              ctx.scan.decl);
   else
-    record_symbol(ctx, fs.ident_buf, fs.line_no, fs.brace_depth, kind);
+    record_symbol(ctx.symbols, decl_facts(ctx.scan.decl), ctx.modules.cur_module, fs.ident_buf, fs.line_no,
+                  fs.brace_depth, kind);
+}
+
+// A name followed by '(' outside a function, read as today's C has it:
+// only at depth 0, and what follows the list's own ')' decides. False when
+// the name is not a function.
+bool detect_modern(RunContext& ctx, FileScan& fs, std::size_t open) {
+  DeclState& d = ctx.scan.decl;
+  if (fs.brace_depth != 0) return false;
+  ParameterEnd end = look_past_parameters(fs, open, fs.ident_buf);
+  switch (end.kind) {
+    case ParameterEnd::kDefinition:
+      put_symbol(ctx, fs, SymbolKind::definition);
+      fs.in_function = 1;
+      d.in_header = 1;
+      d.cur_type = 0;
+      return true;
+    case ParameterEnd::kPrototype:
+      put_symbol(ctx, fs, SymbolKind::prototype);
+      // The list is consumed and the scan goes on at the follower, unless
+      // a directive stands in between: the conditionals must see it.
+      if (!end.crossed_directive) {
+        if (end.line_no != fs.line_no) {
+          fs.set_line(end.line);
+          fs.line_no = end.line_no;
+        }
+        fs.cursor = end.index;
+      }
+      return true;
+    case ParameterEnd::kPassOver:
+      if (end.close_in_line != std::string::npos) fs.cursor = end.close_in_line;
+      return true;
+    case ParameterEnd::kOther:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,9 +116,20 @@ void detect_function(RunContext& ctx, FileScan& fs) {
     while (is_blank(b[p])) ++p;
 
   if (b[p] == '(') {
+    if (fs.modern && d.in_directive != 1 && is_attribute_keyword(name)) {
+      // Its list is stepped over, so that nothing in it is taken for a call
+      // or a name.
+      ParameterEnd end = look_past_parameters(fs, p, name);
+      if (end.close_in_line != std::string::npos) fs.cursor = end.close_in_line;
+      return;
+    }
     if (fs.in_function == 1) {
       put_symbol(ctx, fs, SymbolKind::call);
       return;
+    }
+    if (fs.modern && d.in_directive != 1) {
+      if (detect_modern(ctx, fs, p)) return;
+      goto not_a_function;
     }
     // Parentheses are not paired: the first ')' decides, wherever it stands.
     const char* text = b;
@@ -124,13 +172,15 @@ void detect_function(RunContext& ctx, FileScan& fs) {
       }
     }
   }
+not_a_function:
   if (fs.in_function == 1)
     put_symbol(ctx, fs, SymbolKind::use);
   else if (ctx.recorder != nullptr)
     ctx.recorder->add_symbol(ScanRecord::kGlobal, SymbolKind::use, name, fs.ident_hash, fs.line_no, fs.brace_depth,
                              ctx.scan.decl);
   else
-    note_variable(ctx, ctx.symbols.global_tree, name, fs.line_no, NoteMode::add);
+    note_variable(ctx.symbols, decl_facts(ctx.scan.decl), ctx.modules.cur_module, ctx.symbols.global_tree, name,
+                  fs.line_no, NoteMode::add);
 }
 
 }  // namespace vorn

@@ -92,12 +92,42 @@ void add_window_proc(RunContext& ctx, std::string_view name) {
     ctx.scan.proc_list.emplace_back(name);
 }
 
+namespace {
+
+// --modern: after the word extern, whether "C" (or "C++") and then '{'
+// follow on the line, or the '{' opens the next one.
+bool opens_extern_c(const FileScan& fs) {
+  const std::string& b = fs.line_buf;
+  std::size_t i = fs.cursor;
+  while (i < b.size() && is_blank(b[i])) ++i;
+  std::string_view rest = std::string_view(b).substr(i);
+  if (rest.substr(0, 3) == "\"C\"")
+    i += 3;
+  else if (rest.substr(0, 5) == "\"C++\"")
+    i += 5;
+  else
+    return false;
+  while (i < b.size() && is_blank(b[i])) ++i;
+  if (i < b.size() && b[i] == '{') return true;
+  if (i < b.size() && b[i] != '\n' && b[i] != '\r') return false;
+  SourceStream::Line next = fs.stream.line_at(fs.stream.pos);
+  const char* t = fs.stream.data + next.start;
+  std::size_t j = 0;
+  while (j < next.text_len && is_blank(t[j])) ++j;
+  return fs.stream.pos < fs.stream.size && j < next.text_len && t[j] == '{';
+}
+
+}  // namespace
+
 void handle_identifier(RunContext& ctx, FileScan& fs) {
   ScanState& s = ctx.scan;
   DeclState& d = s.decl;
   const Options& o = ctx.options;
   WordAnswer* word = nullptr;
-  if (read_identifier(ctx, fs, &word) == 1) {
+  const int reserved = read_identifier(ctx, fs, &word);
+  if (fs.modern && fs.ident_buf.size() == 6 && word != nullptr && fs.ident_buf == "extern" && opens_extern_c(fs))
+    fs.extern_c_pending = true;
+  if (reserved == 1) {
     d.tag_pending = 0;
     if (word != nullptr) lookup_type_keyword(ctx, *word);
     if (d.cur_type == kTypeInclude) {
@@ -123,9 +153,16 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
 
   if (d.tag_type != 0 && d.seen_brace == 0) d.cur_type = d.tag_type;
   if ((d.typedef_pending == 1 || d.tag_pending == 1) && d.seen_brace == 0) {
-    // Declarators after the tag's braces get its type, if it gets an entry.
-    if (d.tag_pending == 1 && s.type_count < kTypeTableSize) d.tag_type = s.type_count;
-    add_type_name(ctx, fs.ident_buf);
+    if (fs.modern && d.tag_pending == 0) {
+      // A typedef's declarator has one name: the names after it (the
+      // parameters of a function type) are no types, and no globals.
+      if (!fs.typedef_named) add_type_name(ctx, fs.ident_buf);
+      fs.typedef_named = true;
+    } else {
+      // Declarators after the tag's braces get its type, if it gets an entry.
+      if (d.tag_pending == 1 && s.type_count < kTypeTableSize) d.tag_type = s.type_count;
+      add_type_name(ctx, fs.ident_buf);
+    }
   } else if (d.cur_type != kTypeDefine || d.in_parens == 0) {
     SymbolStore& store = ctx.symbols;
     store.hinted_name = fs.ident_buf;

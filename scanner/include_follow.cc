@@ -44,8 +44,10 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   bool followed = include_target(ctx, rest, target);
   if (target.name.empty()) return;
   ModuleTable& m = ctx.modules;
-  // Scanned already in this run, as a header or as a source file.
-  if (has_module(m, target.base)) return;
+  // Scanned already in this run, as a header or as a source file: by its
+  // name, or with --modern by the path it opens at (below).
+  const bool modern = ctx.scan.settings.modern;
+  if (!modern && has_module(m, target.base)) return;
   if (!followed) return;
 
   HeaderStart& next = ctx.scan.header;
@@ -63,6 +65,13 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
     ctx.out.put('\n');
     return;
   }
+  // --modern: two headers of one name in two directories are two files,
+  // and the summary shows the path each was found at.
+  std::string found;
+  if (modern) {
+    found = plain_path(ahead != nullptr ? ahead->path : own_path);
+    if (!m.paths_read.insert(found).second) return;
+  }
   if (ctx.scan.include_depth >= kMaxIncludeDepth) {
     write_error(ctx, "\n\aERROR: Headers nested too deep; not followed: " + std::string(target.name) + "\n");
     ctx.missing_input = true;
@@ -72,7 +81,7 @@ void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* a
   ++ctx.scan.include_depth;
   ctx.out.put_blanks(2 * static_cast<std::size_t>(ctx.scan.include_depth));
   ctx.out.put("Header: ");
-  ctx.out.put(target.name);
+  ctx.out.put(modern ? std::string_view(found) : target.name);
   ctx.out.put('\n');
 
   next.pending = true;

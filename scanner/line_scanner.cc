@@ -4,6 +4,7 @@
 
 #include "driver/run_context.h"
 #include "scanner/char_class.h"
+#include "scanner/conditionals.h"
 #include "scanner/identifier.h"
 #include "scanner/scan_record.h"
 #include "symbols/work_file.h"
@@ -53,7 +54,7 @@ void end_of_body(RunContext& ctx) {
   if (ctx.recorder != nullptr)
     ctx.recorder->add_close();
   else
-    close_function(ctx);
+    close_function(ctx.symbols, ctx.work_file);
 }
 
 // What a character of code does once an identifier step is over: braces and
@@ -132,10 +133,140 @@ void scan_steps(RunContext& ctx, FileScan& fs) {
   } while (next_step(fs));
 }
 
+// --modern: what a character of code does once an identifier step is
+// over. Besides the classic work: an extern "C" block's braces are no depth,
+// and the parentheses and the ends of declarators are counted for typedefs.
+inline void code_character_modern(RunContext& ctx, FileScan& fs, char ch) {
+  if (ch == '{') {
+    if (fs.extern_c_pending) {
+      fs.extern_c_pending = false;
+      fs.extern_c_depths.push_back(fs.brace_depth);
+      ch = ' ';  // the declaration state does not see it either
+    }
+  } else if (ch == '}') {
+    if (!fs.extern_c_depths.empty() && fs.extern_c_depths.back() == fs.brace_depth) {
+      fs.extern_c_depths.pop_back();
+      ch = ' ';
+    }
+  } else if (ch == '(') {
+    ++fs.paren_level;
+  } else if (ch == ')') {
+    if (fs.paren_level > 0) --fs.paren_level;
+  } else if (ch == ';') {
+    fs.paren_level = 0;
+    fs.typedef_named = false;
+    fs.extern_c_pending = false;
+  } else if (ch == ',' && fs.paren_level == 0) {
+    fs.typedef_named = false;
+  }
+  code_character(ctx, fs, ch);
+}
+
+bool ends_with_backslash(const std::string& line) {
+  std::size_t n = line.size();
+  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+  return n > 0 && line[n - 1] == '\\';
+}
+
+// --modern: the character steps as a compiler's lexer sees the text. "//"
+// and "/*" open comments only in code, a block comment ends only at "*/",
+// '#' marks a directive only in code, and the character that ends an
+// identifier is a step of its own.
+void scan_steps_modern(RunContext& ctx, FileScan& fs) {
+  DeclState& d = ctx.scan.decl;
+  do {
+  again:
+    const char* b = fs.line_buf.c_str();
+    std::size_t c = fs.cursor;
+    const bool* noop = fs.in_comment == 1 ? kNoop.modern_comment
+                       : fs.quote_char != 0 ? kNoop.modern_literal
+                                            : kNoop.code;
+    while (noop[static_cast<unsigned char>(b[c])]) ++c;
+    fs.cursor = c;
+    char ch = b[c];
+    if (ch == '\0') return;
+
+    if (fs.in_comment == 1) {
+      if (ch == '*' && b[c + 1] == '/') {
+        fs.in_comment = 0;
+        ++fs.cursor;  // the '/' goes with it
+      }
+      continue;
+    }
+    if (fs.quote_char != 0) {
+      if (ch == '\\') {
+        if (b[c + 1] != '\0') ++fs.cursor;  // the escaped character goes with it
+      } else if (ch == fs.quote_char) {
+        fs.quote_char = 0;
+      }
+      continue;
+    }
+    if (ch == '/' && b[c + 1] == '/') {
+      // A backslash at its end carries the comment on to the next line.
+      if (ends_with_backslash(fs.line_buf)) {
+        fs.comment_continues = true;
+        fs.continued = 1;
+      }
+      fs.cut_line(c);
+      return;
+    }
+    if (ch == '/' && b[c + 1] == '*') {
+      fs.in_comment = 1;
+      ++fs.cursor;  // so that "/*/" does not close it
+      continue;
+    }
+    if (ch == '"' || ch == '\'') {
+      fs.quote_char = ch;
+      continue;
+    }
+    if (ch == '#') {
+      d.in_directive = 1;
+    } else if (ch == '\\') {
+      fs.continued = 1;
+    } else if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) {
+      d.scope_op = 1;
+    } else if (is_ident_start(ch)) {
+      handle_identifier(ctx, fs);
+      // An include line whose header is to be scanned ends the step here.
+      if (ctx.scan.header.pending) return;
+      b = fs.line_buf.c_str();
+      ch = b[fs.cursor];
+      // The character after the name is the next step's, unless the line
+      // was cut right behind it (include, pragma, error).
+      if (ch != '\0' && b[fs.cursor + 1] != '\0') goto again;
+    }
+    code_character_modern(ctx, fs, ch);
+  } while (next_step(fs));
+}
+
+// --modern: what the start of a line decides before its steps: the rest
+// of a continued "//" comment, a conditional directive, a line inside an
+// #if 0 branch. Returns whether the line is passed over.
+bool begin_line_modern(FileScan& fs) {
+  if (fs.comment_continues) {
+    fs.comment_continues = ends_with_backslash(fs.line_buf);
+    if (fs.comment_continues) fs.continued = 1;
+    return true;
+  }
+  if (fs.in_comment == 1 || fs.quote_char != 0) return false;
+  const char* b = fs.line_buf.c_str();
+  std::size_t i = 0;
+  while (is_blank(b[i])) ++i;
+  if (b[i] != '#') return fs.conditionals.skipping();
+  return take_conditional(fs.conditionals, std::string_view(fs.line_buf).substr(i + 1), fs.brace_depth);
+}
+
+// --modern: the end of a line's steps. A literal left open ends with its
+// line, unless a backslash carries it on.
+inline void end_line_modern(FileScan& fs) {
+  if (fs.quote_char != 0 && !ends_with_backslash(fs.line_buf)) fs.quote_char = 0;
+}
+
 }  // namespace
 
 bool scan_lines(RunContext& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
+  fs.modern = ctx.scan.settings.modern;
   for (;;) {
     // A line after a continued one keeps its directive state.
     if (fs.continued == 0)
@@ -145,8 +276,15 @@ bool scan_lines(RunContext& ctx, FileScan& fs) {
     ++fs.line_no;
     if (!fs.next_line()) break;
     fs.cursor = 0;
-    scan_steps(ctx, fs);
+    if (!fs.modern) {
+      scan_steps(ctx, fs);
+      if (ctx.scan.header.pending) return false;
+      continue;
+    }
+    if (begin_line_modern(fs)) continue;
+    scan_steps_modern(ctx, fs);
     if (ctx.scan.header.pending) return false;
+    end_line_modern(fs);
   }
   return true;
 }
@@ -158,6 +296,15 @@ bool resume_scan_after_include(RunContext& ctx, FileScan& fs) {
   fs.cut_line(fs.cursor + 1);
   d.member_len = 0;
   d.scope_op = 0;
+  if (ctx.scan.settings.modern) {
+    code_character_modern(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
+    if (next_step(fs)) {
+      scan_steps_modern(ctx, fs);
+      if (ctx.scan.header.pending) return false;
+    }
+    end_line_modern(fs);
+    return scan_lines(ctx, fs);
+  }
   code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
   if (next_step(fs)) {
     scan_steps(ctx, fs);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner/conditionals.h"
+
 namespace vorn {
 
 struct RunContext;
@@ -40,6 +42,15 @@ struct FileScan {
   int in_function = 0;
   int brace_depth = 0;
   int wndproc_pending = 0;
+
+  // What only --modern keeps.
+  bool modern = false;
+  bool comment_continues = false;  // a "//" comment ended its line with a backslash
+  bool extern_c_pending = false;   // the next '{' opens an extern "C" block
+  bool typedef_named = false;      // the declarator of the typedef under way has its name
+  int paren_level = 0;             // parentheses open in code
+  std::vector<int> extern_c_depths;  // the brace depth at each open extern "C" block
+  ConditionalStack conditionals;
 
   // Function detection looks for the first ')' after many names; these
   // remember the last answers so that long lines and unclosed parentheses

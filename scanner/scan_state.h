@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scanner/decl_state.h"
+#include "scanner/scan_settings.h"
 
 namespace vorn {
 
@@ -24,6 +25,7 @@ struct HeaderStart {
 };
 
 struct ScanState {
+  ScanSettings settings;
   DeclState decl;
   // Type names by index: 20 built in, then typedef names and tags.
   std::vector<std::string> type_table;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "symbols/file_listing.h"
@@ -25,6 +26,8 @@ struct ModuleTable {
   NamedTree<module_name> known;
   // The summary's lines with the path each file was read from, for the site.
   FileListing listing;
+  // --modern: the paths of the files read (made plain), for that same test.
+  std::unordered_set<std::string> paths_read;
 };
 
 void grow_module_table(ModuleTable& modules);

@@ -1,0 +1,4 @@
+static int enc_prefix(int v)
+{
+  return v + 1;
+}

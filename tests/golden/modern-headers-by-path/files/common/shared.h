@@ -1,0 +1,4 @@
+static int shared(int v)
+{
+  return v * 2;
+}

@@ -1,0 +1,7 @@
+#include "prefix.h"
+#include "../common/shared.h"
+
+int decode(int v)
+{
+  return dec_prefix(shared(v));
+}

@@ -1,0 +1,4 @@
+static int dec_prefix(int v)
+{
+  return v - 1;
+}
