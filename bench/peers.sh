@@ -6,7 +6,8 @@
 # with --files-from, ctags -L, cscope -i, gtags -f.
 #
 # Usage: bench/peers.sh [-w WORKDIR] [-r RUNS] [--no-install] [--no-scale]
-#                       [--no-whole] [--whole-runs N] [--cflow-tree] [--profile]
+#                       [--no-whole] [--whole-runs N] [--cflow-tree] [--no-htags]
+#                       [--profile]
 #   -w WORKDIR     sources, lists, build and outputs (default /tmp/vorn-bench,
 #                  or $VORN_BENCH_DIR); must lie outside the repository
 #   -r RUNS        runs of every command, alternating (default 5, at least 5
@@ -18,6 +19,8 @@
 #   --no-scale     skip the 1x/2x/4x/8x growth runs
 #   --cflow-tree   also time cflow's call tree on the kernel core (over two
 #                  minutes a run)
+#   --no-htags     skip gtags + htags --suggest, the hypertext that vorn --html
+#                  is set against, on the kernel core (about 45 s a run)
 #   --profile      afterwards, profile `vorn -x` on the kernel core with perf
 #                  (software clock), or callgrind on kernel/sched when perf
 #                  cannot sample here
@@ -36,6 +39,7 @@ SCALE=1
 WHOLE=1
 WHOLE_RUNS=3
 CFLOW_TREE=0
+HTAGS=1
 PROFILE=0
 
 while [ $# -gt 0 ]; do
@@ -47,6 +51,7 @@ while [ $# -gt 0 ]; do
     --no-whole) WHOLE=0; shift ;;
     --whole-runs) WHOLE_RUNS=$2; shift 2 ;;
     --cflow-tree) CFLOW_TREE=1; shift ;;
+    --no-htags) HTAGS=0; shift ;;
     --profile) PROFILE=1; shift ;;
     -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "peers.sh: unknown argument: $1" >&2; exit 2 ;;
@@ -169,7 +174,7 @@ run_one() {
   local group=$1 name=$2 set=$3 output=$4
   shift 4
   rm -rf "$output"
-  case $name in gtags) mkdir -p "$output" ;; esac
+  case $name in gtags|htags) mkdir -p "$output" ;; esac
   local tf=$WORK/out/time.txt size
   (cd "${SET_DIR[$set]}" && "$MEASURE" "$tf" "$WORK/out/$group.$name.stdout" "$WORK/out/$group.$name.stderr" "$@")
   size=$({ du -sb "$output" "$WORK/out/$group.$name.stdout" 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }')
@@ -196,6 +201,9 @@ time_set() {
         cat)        run_one "$set" "$tool" "$set" "$out" cat "${files[@]}" ;;
         vorn-x)     run_one "$set" "$tool" "$set" "$out" "$VORN" -x --words "$WORK/res_word.txt" --files-from "$list" ;;
         vorn)       run_one "$set" "$tool" "$set" "$out" "$VORN" --words "$WORK/res_word.txt" --files-from "$list" ;;
+        vorn-html)  run_one "$set" "$tool" "$set" "$out" "$VORN" --html "$out" --words "$WORK/res_word.txt" --files-from "$list" ;;
+        # The database, then the hypertext made from it (into OUT/HTML).
+        htags)      run_one "$set" "$tool" "$set" "$out" bash -c 'gtags -f "$1" "$2" && htags --suggest -d "$2" "$2"' htags "$list" "$out" ;;
         gtags)      run_one "$set" "$tool" "$set" "$out" gtags -f "$list" "$out" ;;
         cscope)     run_one "$set" "$tool" "$set" "$out" cscope -b -k -u -f "$out" -i "$list" ;;
         ctags)      run_one "$set" "$tool" "$set" "$out" ctags -x -L "$list" ;;
@@ -207,8 +215,9 @@ time_set() {
   done
 }
 
-kernel_tools=(cat vorn-x gtags cscope ctags cflow-x)
+kernel_tools=(cat vorn-x vorn-html gtags cscope ctags cflow-x)
 [ "$CFLOW_TREE" = 1 ] && kernel_tools+=(cflow-tree)
+[ "$HTAGS" = 1 ] && kernel_tools+=(htags)
 time_set kernel-core "${kernel_tools[@]}"
 time_set glibc-stdio cat vorn cflow-x cflow-tree cscope ctags gtags
 time_set sched cat vorn cflow-x cflow-tree cscope ctags gtags
@@ -263,7 +272,12 @@ describe() { printf '%s: %d files, %d lines, %.1f MB\n' "$1" "${SET_FILES[$2]}" 
     "$(gtags --version | head -n 1); $(cscope -V 2>&1 | head -n 1); $(cflow --version | head -n 1)"
   echo "word file: examples/res_word.txt + bench/kernel_words.txt ($(grep -vc '^\*' "$WORK/res_word.txt") words)"
   echo
-  describe kernel-core kernel-core; table kernel-core vorn-x; echo
+  describe kernel-core kernel-core; table kernel-core vorn-x
+  for site in vorn-html htags; do
+    [ -d "$WORK/out/kernel-core.$site.out" ] &&
+      printf '  %s wrote %d files\n' "$site" "$(find "$WORK/out/kernel-core.$site.out" -type f | wc -l)"
+  done
+  echo
   describe "glibc stdio-common + libio" glibc-stdio; table glibc-stdio vorn; echo
   describe kernel/sched sched; table sched vorn; echo
   if [ "$WHOLE" = 1 ]; then
@@ -274,7 +288,8 @@ describe() { printf '%s: %d files, %d lines, %.1f MB\n' "$1" "${SET_FILES[$2]}" 
     table growth vorn-x-1x; echo
   fi
   echo "ratio: median wall time over that of vorn on the same files (growth: over 1x)."
-  echo "output: what the command wrote (vorn: its report; cscope, gtags: their databases)."
+  echo "output: what the command wrote (vorn: its report; vorn-html: its site; cscope, gtags: their databases;"
+  echo "        htags: the database and the hypertext)."
 } | tee "$WORK/results.txt"
 
 # --- profile -------------------------------------------------------------------

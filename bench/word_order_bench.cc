@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "driver/run_context.h"
 #include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
@@ -182,9 +182,9 @@ void function_tree(benchmark::State& state, bool shuffled) {
     state.PauseTiming();
     auto ctx = fresh_context();
     state.ResumeTiming();
-    for (const std::string& n : names) vorn::find_function(*ctx, n, true);
+    for (const std::string& n : names) vorn::find_or_make_function(ctx->symbols, vorn::decl_facts(ctx->scan.decl), ctx->modules.cur_module, n);
     // A second look-up of every name, as calls after the definitions do.
-    for (const std::string& n : names) benchmark::DoNotOptimize(vorn::find_function(*ctx, n, false));
+    for (const std::string& n : names) benchmark::DoNotOptimize(vorn::find_function(ctx->symbols, n));
     std::vector<vorn::func_node*> walk = ctx->symbols.func_tree.in_order();
     benchmark::DoNotOptimize(walk.data());
     state.PauseTiming();

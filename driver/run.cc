@@ -22,6 +22,7 @@
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 #include "reports/page.h"
+#include "reports/report_context.h"
 #include "reports/sections.h"
 #include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
@@ -245,7 +246,16 @@ int run(RunContext& ctx, int argc, char** argv) {
 
   ctx.date_string = make_date_string(std::time(nullptr));
   const int width = ctx.options.line_width;
-  if (!site) print_section_title(ctx, kTitleSourceFiles, width);
+  ReportContext report{ctx.out,
+                       ctx.symbols,
+                       ctx.modules,
+                       ctx.scan,
+                       ctx.work_file,
+                       ReportOptions{ctx.options.opt_no_origin, ctx.options.opt_windows, ctx.options.format_string},
+                       ctx.date_string,
+                       ctx.threads,
+                       {}};
+  if (!site) print_section_title(report, kTitleSourceFiles, width);
 
   scan_sources(ctx, specs, counts);
   // What the workers held is given back before the reports make buffers
@@ -269,16 +279,16 @@ int run(RunContext& ctx, int argc, char** argv) {
     } else if (!site) {
       if (ctx.options.full_report == 1) {
         FunctionSort sort(ctx);
-        print_global_variables(ctx, width);
+        print_global_variables(report, width);
         sort.join();
-        print_function_summary(ctx, width);
-        print_verbose_functions(ctx, width);
+        print_function_summary(report, width);
+        print_verbose_functions(report, width);
       } else if (ctx.options.summary_report == 1) {
-        print_function_summary(ctx, width);
+        print_function_summary(report, width);
       }
       if (ctx.options.tree_report == 1) {
         TreeOptions tree{longs.tree_roots, longs.tree_depth, longs.tree_once};
-        for (const std::string& name : print_call_tree(ctx, width, tree)) {
+        for (const std::string& name : print_call_tree(report, width, tree)) {
           write_error(ctx, "vorn: --tree-root '" + name + "': no function of that name is defined in the files read\n");
           status = 1;
         }

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "driver/options.h"
 #include "platform/error_output.h"
 #include "platform/output.h"
-#include "reports/tree_state.h"
 #include "scanner/scan_state.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
+#include "scanner/word_cache.h"
 #include "words/word_tree.h"
 
 namespace vorn {
@@ -31,7 +31,6 @@ struct RunContext {
   WordState words;
   ScanState scan;
   SymbolStore symbols;
-  TreeState tree;
   Output out;
   // Every message of the run goes here, after the report written so far.
   ErrorOutput err;

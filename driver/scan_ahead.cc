@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <new>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "driver/run_context.h"
 #include "platform/text_file.h"
 #include "scanner/include_stack.h"

@@ -7,13 +7,14 @@
 namespace vorn {
 
 std::string split_list(std::vector<char>& text, std::vector<const char*>& specs) {
+  if (text.empty()) return std::string();
   char* const begin = text.data();
   char* const end = begin + text.size();
-  if (const void* nul = text.empty() ? nullptr : std::memchr(begin, '\0', text.size())) {
+  if (const void* nul = std::memchr(begin, '\0', text.size())) {
     std::size_t line = 1;
     for (const char* p = begin; p != nul; ++p) line += *p == '\n';
-    // A list of names ended by NUL bytes (find -print0) is read as one
-    // name a line nowhere else either: better refused than half taken.
+    // No name holds a NUL: a list of names ended by NULs (find -print0) is
+    // refused whole, not read as a few names run together.
     return "line " + std::to_string(line) + " holds a NUL byte (the list takes one name a line)";
   }
   // Room for the NUL after a last line without a line end.

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "reports/report_context.h"
 #include "reports/ordered_chunks.h"
 #include "reports/page.h"
 #include "reports/sections.h"
@@ -136,7 +136,7 @@ bool print_tree_node(TreeWalk& ctx, const func_node* f, char mark, int descend) 
   return true;
 }
 
-void print_root(RunContext& ctx, const func_node* f) {
+void print_root(ReportContext& ctx, const func_node* f) {
   TreeWalk walk{ctx.tree, ctx.out, ctx.work_file, ctx.modules, ctx.symbols.func_tree};
   print_tree_node(walk, f, ' ', 1);
 }
@@ -147,7 +147,7 @@ void print_root(RunContext& ctx, const func_node* f) {
 // callees ends with a closing line only before the first), so runs of
 // roots are formatted side by side, each with a walk state of its own,
 // and written in order.
-void print_all_as_roots(RunContext& ctx) {
+void print_all_as_roots(ReportContext& ctx) {
   const std::vector<func_node*>& roots = ctx.symbols.func_tree.in_order();
   if (ctx.tree.once) {
     for (const func_node* f : roots) print_root(ctx, f);
@@ -180,14 +180,14 @@ void print_all_as_roots(RunContext& ctx) {
   if (first_printed < roots.size()) ctx.tree.tree_line_done = 1;
 }
 
-bool defined(RunContext& ctx, std::string_view name) {
-  const func_node* f = find_function(ctx, name, false);
+bool defined(ReportContext& ctx, std::string_view name) {
+  const func_node* f = find_function(ctx.symbols, name);
   return f != nullptr && f->origin >= 1;
 }
 
 }  // namespace
 
-std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const TreeOptions& options) {
+std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options) {
   Output& out = ctx.out;
   ctx.tree.depth_limit = options.depth_limit;
   ctx.tree.once = options.once;
@@ -202,16 +202,16 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
   } else if (!options.roots.empty()) {
     for (const std::string& root : options.roots) {
       if (defined(ctx, root))
-        print_root(ctx, find_function(ctx, root, false));
+        print_root(ctx, find_function(ctx.symbols, root));
       else
         unknown_roots.push_back(root);
     }
   } else if (ctx.options.opt_windows == 1) {
-    if (defined(ctx, "WinMain")) print_root(ctx, find_function(ctx, "WinMain", false));
+    if (defined(ctx, "WinMain")) print_root(ctx, find_function(ctx.symbols, "WinMain"));
     bool missing = ctx.scan.proc_list.empty();
     for (const std::string& proc : ctx.scan.proc_list) {
       if (defined(ctx, proc))
-        print_root(ctx, find_function(ctx, proc, false));
+        print_root(ctx, find_function(ctx.symbols, proc));
       else
         missing = true;
     }
@@ -221,7 +221,7 @@ std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const 
       print_all_as_roots(ctx);
     }
   } else if (defined(ctx, "main")) {
-    print_root(ctx, find_function(ctx, "main", false));
+    print_root(ctx, find_function(ctx.symbols, "main"));
   } else {
     out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
     print_all_as_roots(ctx);

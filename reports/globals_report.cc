@@ -1,11 +1,11 @@
-#include "driver/run_context.h"
+#include "reports/report_context.h"
 #include "reports/ordered_chunks.h"
 #include "reports/page.h"
 #include "reports/sections.h"
 
 namespace vorn {
 
-void print_global_variables(RunContext& ctx, int line_width) {
+void print_global_variables(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleGlobals, line_width);
   const std::vector<var_node*>& globals = ctx.symbols.global_tree.in_order(ctx.threads);
   print_in_chunks(ctx, globals.size(), 512, [&](std::size_t begin, std::size_t end, Output& out, WorkFile&) {

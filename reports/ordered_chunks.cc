@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "reports/report_context.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 
@@ -27,7 +27,7 @@ constexpr std::size_t kFirstGuess = std::size_t{1} << 16;
 
 }  // namespace
 
-void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
+void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
                      std::size_t reader_blocks) {
   const std::size_t chunks = chunk == 0 ? 0 : (count + chunk - 1) / chunk;
   const int workers = ctx.threads - 1;

@@ -8,7 +8,7 @@
 
 namespace vorn {
 
-struct RunContext;
+struct ReportContext;
 class Output;
 class WorkFile;
 
@@ -23,7 +23,7 @@ constexpr std::size_t kReportAheadBudget = std::size_t{16} << 20;
 // Prints entries [0, count) through print, in order, on ctx.out. A thread's
 // reader keeps reader_blocks blocks of the work file (a chunk that reads
 // each of its records once needs few).
-void print_in_chunks(RunContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
+void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, const ChunkPrinter& print,
                      std::size_t reader_blocks = 16);
 
 }  // namespace vorn

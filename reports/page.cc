@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "reports/report_context.h"
 
 namespace vorn {
 
@@ -18,7 +18,7 @@ constexpr std::string_view kSectionTitles[] = {
 
 }  // namespace
 
-void print_page_header(RunContext& ctx, int line_width) {
+void print_page_header(ReportContext& ctx, int line_width) {
   Output& out = ctx.out;
   // Only the wide format has a margin, to centre the header on wide paper.
   std::size_t margin = line_width == 131 ? 26 : 0;
@@ -36,9 +36,9 @@ void print_rule(Output& out, int line_width, char fill) {
   out.put('\n');
 }
 
-void print_rule(RunContext& ctx, int line_width, char fill) { print_rule(ctx.out, line_width, fill); }
+void print_rule(ReportContext& ctx, int line_width, char fill) { print_rule(ctx.out, line_width, fill); }
 
-void print_section_title(RunContext& ctx, int title, int line_width) {
+void print_section_title(ReportContext& ctx, int title, int line_width) {
   print_page_header(ctx, line_width);
   std::string_view text = kSectionTitles[title];
   int indent = (line_width - static_cast<int>(text.size())) / 2;
@@ -48,6 +48,6 @@ void print_section_title(RunContext& ctx, int title, int line_width) {
   print_rule(ctx, line_width, '=');
 }
 
-void print_section_end(RunContext& ctx) { ctx.out.put("\f\n"); }
+void print_section_end(ReportContext& ctx) { ctx.out.put("\f\n"); }
 
 }  // namespace vorn

@@ -1,10 +1,10 @@
-#include "driver/run_context.h"
+#include "reports/report_context.h"
 #include "reports/line_number.h"
 #include "reports/sections.h"
 
 namespace vorn {
 
-void print_reference_list(RunContext& ctx, const RefList& refs, int line_width, int start_column) {
+void print_reference_list(ReportContext& ctx, const RefList& refs, int line_width, int start_column) {
   print_reference_list(ctx.out, ctx.modules, refs, line_width, start_column);
 }
 

@@ -6,14 +6,14 @@
 
 namespace vorn {
 
-struct RunContext;
+struct ReportContext;
 class RefList;
 class Output;
 struct ModuleTable;
 
-void print_global_variables(RunContext& ctx, int line_width);
-void print_function_summary(RunContext& ctx, int line_width);
-void print_verbose_functions(RunContext& ctx, int line_width);
+void print_global_variables(ReportContext& ctx, int line_width);
+void print_function_summary(ReportContext& ctx, int line_width);
+void print_verbose_functions(ReportContext& ctx, int line_width);
 
 // What the tree options ask of the call tree; the defaults draw the tree
 // from main (or WinMain and the window procedures) to every depth.
@@ -25,11 +25,11 @@ struct TreeOptions {
 
 // Returns the roots asked for that name no function defined in the
 // modules read; the tree starts at the others.
-std::vector<std::string> print_call_tree(RunContext& ctx, int line_width, const TreeOptions& options);
+std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options);
 
 // A non-empty reference list, oldest first, in module groups on new lines
 // and wrapped at the line width; no line end after the last number.
-void print_reference_list(RunContext& ctx, const RefList& refs, int line_width, int start_column);
+void print_reference_list(ReportContext& ctx, const RefList& refs, int line_width, int start_column);
 void print_reference_list(Output& out, const ModuleTable& modules, const RefList& refs, int line_width,
                           int start_column);
 

@@ -1,11 +1,11 @@
-#include "driver/run_context.h"
+#include "reports/report_context.h"
 #include "reports/ordered_chunks.h"
 #include "reports/page.h"
 #include "reports/sections.h"
 
 namespace vorn {
 
-void print_function_summary(RunContext& ctx, int line_width) {
+void print_function_summary(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleSummary, line_width);
   ctx.out.put("    Module       :   Origin   :  Function\n");
   print_rule(ctx, line_width, '-');

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "driver/run_context.h"
+#include "reports/report_context.h"
 #include "reports/ordered_chunks.h"
 #include "reports/line_number.h"
 #include "reports/page.h"
@@ -16,7 +16,7 @@ constexpr std::size_t kFormatLimit = 80;
 // Every read below also stops at the end of the work file: a record cut
 // short ends its listing with what was read.
 
-void print_calls(const RunContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
+void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
                  std::string& name) {
   std::string_view module = ctx.modules.module_table[static_cast<std::size_t>(f.module)];
   out.put("   CALLS:");
@@ -46,7 +46,7 @@ void print_calls(const RunContext& ctx, Output& out, WorkFile& w, const func_nod
 }
 
 // Reads an entry's name and type and prints its line "     %s [%s]".
-bool print_entry_head(const RunContext& ctx, Output& out, WorkFile& w, std::string& name) {
+bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::string& name) {
   long long type;
   if (!w.read_name(name) || !w.read_int(type)) return false;
   out.put("     ");
@@ -57,7 +57,7 @@ bool print_entry_head(const RunContext& ctx, Output& out, WorkFile& w, std::stri
   return true;
 }
 
-void print_parameters(const RunContext& ctx, Output& out, WorkFile& w, std::string& name) {
+void print_parameters(const ReportContext& ctx, Output& out, WorkFile& w, std::string& name) {
   out.put("   INPUT PARAMETERS:\n");
   for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
     if (c == '\t') {
@@ -68,7 +68,7 @@ void print_parameters(const RunContext& ctx, Output& out, WorkFile& w, std::stri
   }
 }
 
-void print_variables(const RunContext& ctx, Output& out, WorkFile& w, int line_width, std::string& name) {
+void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int line_width, std::string& name) {
   out.put("   LOCAL VARIABLES:\n");
   long long line;
   for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
@@ -98,7 +98,7 @@ void print_variables(const RunContext& ctx, Output& out, WorkFile& w, int line_w
   }
 }
 
-void print_format_string(const RunContext& ctx, Output& out) {
+void print_format_string(const ReportContext& ctx, Output& out) {
   const std::string& f = ctx.options.format_string;
   // The first character of a pair stands for the backslash the user typed.
   for (std::size_t i = 0; i < f.size() && i < kFormatLimit; i += 2) {
@@ -110,7 +110,7 @@ void print_format_string(const RunContext& ctx, Output& out) {
   }
 }
 
-void print_function_block(const RunContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
+void print_function_block(const ReportContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
                           std::string& name) {
   out.put(f.name);
   out.put("()  [");
@@ -142,7 +142,7 @@ void print_function_block(const RunContext& ctx, Output& out, WorkFile& w, const
 
 }  // namespace
 
-void print_verbose_functions(RunContext& ctx, int line_width) {
+void print_verbose_functions(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleFunctions, line_width);
   const std::vector<func_node*>& funcs = ctx.symbols.func_tree.in_order();
   print_in_chunks(ctx, funcs.size(), 256, [&](std::size_t begin, std::size_t end, Output& out, WorkFile& w) {

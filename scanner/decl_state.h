@@ -1,22 +1,10 @@
 // The declaration state: what kind of text the scanner is reading.
 #pragma once
 
-namespace vorn {
+#include "symbols/builtin_types.h"
+#include "symbols/symbol_store.h"
 
-// Type table indices the scanner's rules name.
-enum BuiltinType {
-  kTypeUnknown = 0,
-  kTypeInt = 1,
-  kTypeChar = 2,
-  kTypeDefine = 8,
-  kTypeStruct = 9,
-  kTypeTypedef = 10,
-  kTypeClass = 16,
-  kTypeInclude = 17,
-  kTypePragma = 18,
-  kTypeError = 19,
-  kBuiltinTypes = 20,
-};
+namespace vorn {
 
 // Never reset as a whole: not between files, lines or around a header.
 struct DeclState {
@@ -35,6 +23,18 @@ struct DeclState {
 
   bool operator==(const DeclState&) const = default;
 };
+
+// What the symbol store reads of the state at a name.
+inline DeclFacts decl_facts(const DeclState& d) {
+  DeclFacts f;
+  f.cur_type = d.cur_type;
+  f.member_len = d.member_len;
+  f.seen_assign = static_cast<uint8_t>(d.seen_assign);
+  f.seen_brace = static_cast<uint8_t>(d.seen_brace);
+  f.seen_bracket = static_cast<uint8_t>(d.seen_bracket);
+  f.scope_op = static_cast<uint8_t>(d.scope_op);
+  return f;
+}
 
 // Applies one character of code to the state.
 inline void update_declaration_state(DeclState& d, char ch) {

@@ -65,7 +65,8 @@ void put_symbol(RunContext& ctx, FileScan& fs, SymbolKind kind) {
     ctx.recorder->add_symbol(ScanRecord::kSymbol, kind, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth,
                              ctx.scan.decl);
   else
-    record_symbol(ctx, fs.ident_buf, fs.line_no, fs.brace_depth, kind);
+    record_symbol(ctx.symbols, decl_facts(ctx.scan.decl), ctx.modules.cur_module, fs.ident_buf, fs.line_no,
+                  fs.brace_depth, kind);
 }
 
 // A name followed by '(' outside a function, read as today's C has it:
@@ -196,7 +197,8 @@ not_a_function:
     ctx.recorder->add_symbol(ScanRecord::kGlobal, SymbolKind::use, name, fs.ident_hash, fs.line_no, fs.brace_depth,
                              ctx.scan.decl);
   else
-    note_variable(ctx, ctx.symbols.global_tree, name, fs.line_no, NoteMode::add);
+    note_variable(ctx.symbols, decl_facts(ctx.scan.decl), ctx.modules.cur_module, ctx.symbols.global_tree, name,
+                  fs.line_no, NoteMode::add);
 }
 
 }  // namespace vorn

@@ -54,7 +54,7 @@ void end_of_body(RunContext& ctx) {
   if (ctx.recorder != nullptr)
     ctx.recorder->add_close();
   else
-    close_function(ctx);
+    close_function(ctx.symbols, ctx.work_file);
 }
 
 // What a character of code does once an identifier step is over: braces and

@@ -49,12 +49,7 @@ void ScanRecord::add_symbol(Op op, SymbolKind kind, std::string_view name, uint6
   e.name = intern(name, hash);
   e.line = line;
   e.depth = depth;
-  e.cur_type = d.cur_type;
-  e.member_len = d.member_len;
-  e.seen_assign = static_cast<uint8_t>(d.seen_assign);
-  e.seen_brace = static_cast<uint8_t>(d.seen_brace);
-  e.seen_bracket = static_cast<uint8_t>(d.seen_bracket);
-  e.scope_op = static_cast<uint8_t>(d.scope_op);
+  e.decl = decl_facts(d);
   e.op = op;
   e.kind = kind;
   events.push_back(e);
@@ -137,25 +132,8 @@ void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) 
   for (std::size_t i = from; i < table.size(); ++i) names_.insert(table[i]);
 }
 
-namespace {
-
-// What the store reads of the declaration state at an event; the rest of it
-// is the scanner's.
-void set_event_state(DeclState& d, const ScanRecord::Event& e) {
-  d.cur_type = e.cur_type;
-  d.member_len = e.member_len;
-  d.seen_assign = e.seen_assign;
-  d.seen_brace = e.seen_brace;
-  d.seen_bracket = e.seen_bracket;
-  d.scope_op = e.scope_op;
-}
-
-}  // namespace
-
 void prepare_bodies(RunContext& ctx, ScanRecord& record) {
   SymbolStore& s = ctx.symbols;
-  DeclState& d = ctx.scan.decl;
-  const DeclState saved = d;
   // The body's function: the run's own entry is not known here, and all a
   // body needs of it is its collections.
   func_node body;
@@ -188,7 +166,6 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
           break;
         }
         std::string_view name = record.name_of(e);
-        set_event_state(d, e);
         s.cur_func = &body;
         s.hinted_name = name;
         s.hinted_hash = record.hash_of(e);
@@ -196,7 +173,7 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
         spare_hints = NameHints{};
         note = AheadNote{};
         s.ahead = &note;
-        record_symbol(ctx, name, e.line, e.depth, e.kind);
+        record_symbol(s, e.decl, ctx.modules.cur_module, name, e.line, e.depth, e.kind);
         s.ahead = nullptr;
         s.hints = nullptr;
         s.cur_func = nullptr;
@@ -211,7 +188,7 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
       case ScanRecord::kClose:
         if (start != kNone) {
           s.cur_func = &body;
-          const std::size_t index = prepare_function_record(ctx, record.prepared);
+          const std::size_t index = prepare_function_record(s, record.prepared);
           s.cur_func = nullptr;
           events[start].slot = static_cast<uint32_t>(index);
           e.ahead = ScanRecord::kBodyEnd;
@@ -228,7 +205,6 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
     }
   }
   if (start != kNone) drop_body(events.size());
-  d = saved;
   // What a body prepared did with a name of its own is in its detail record:
   // the run has nothing to do for such an event, and need not read it.
   events.erase(std::remove_if(events.begin(), events.end(),
@@ -272,23 +248,23 @@ ReplayStop replay_events(RunContext& ctx, ReplayCursor& c) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
         const std::string_view name = record.name_of(e);
-        set_event_state(d, e);
+        const int module = ctx.modules.cur_module;
         store.hinted_name = name;
         store.hinted_hash = record.hash_of(e);
         store.hints = &hints[base + e.name];
         store.hinted_text = Name();
         switch (e.ahead) {
           case ScanRecord::kGlobalUse:
-            record_global_use(ctx, name, e.line, e.use, store.ahead_types[e.slot]);
+            record_global_use(store, e.decl, module, name, e.line, e.use, store.ahead_types[e.slot]);
             break;
           case ScanRecord::kCallee:
-            record_callee(ctx, name, e.line);
+            record_callee(store, e.decl, module, name, e.line);
             break;
           default:
             if (e.op == ScanRecord::kSymbol)
-              record_symbol(ctx, name, e.line, e.depth, e.kind);
+              record_symbol(store, e.decl, module, name, e.line, e.depth, e.kind);
             else
-              note_variable(ctx, store.global_tree, name, e.line, NoteMode::add);
+              note_variable(store, e.decl, module, store.global_tree, name, e.line, NoteMode::add);
             if (e.ahead == ScanRecord::kBodyStart) {
               ++ctx.ahead_counts.bodies;
               store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
@@ -300,9 +276,10 @@ ReplayStop replay_events(RunContext& ctx, ReplayCursor& c) {
       }
       case ScanRecord::kClose:
         if (e.ahead == ScanRecord::kBodyEnd)
-          close_prepared_function(ctx, record.prepared, e.slot, store.ahead_types.data());
+          close_prepared_function(store, ctx.work_file, ctx.modules.cur_module, record.prepared, e.slot,
+                                  store.ahead_types.data());
         else
-          close_function(ctx);
+          close_function(store, ctx.work_file);
         break;
       case ScanRecord::kWindowProc:
         add_window_proc(ctx, record.name_of(e));

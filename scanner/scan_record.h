@@ -53,13 +53,7 @@ struct ScanRecord {
     uint32_t name;  // index in name_list (kSymbol, kGlobal, kWindowProc)
     int32_t line;
     int32_t depth;
-    // The declaration state as the symbol store reads it.
-    int32_t cur_type;
-    int32_t member_len;
-    uint8_t seen_assign;
-    uint8_t seen_brace;
-    uint8_t seen_bracket;
-    uint8_t scope_op;
+    DeclFacts decl;  // the declaration state as the symbol store reads it
     Op op;
     SymbolKind kind;
     Ahead ahead;

@@ -221,8 +221,14 @@ std::string check_site_directory(const std::string& dir) {
   int e = 0;
   const std::string d = trimmed(dir);
   switch (path_kind(d, &e)) {
-    case PathKind::missing:
+    case PathKind::missing: {
+      // Made at the end, beside what is there: the directory above must be.
+      const std::size_t slash = d.rfind('/');
+      const std::string up = slash == std::string::npos ? "." : slash == 0 ? "/" : d.substr(0, slash);
+      if (path_kind(up) != PathKind::directory)
+        return "vorn: --html: cannot make " + dir + ": " + up + " is not a directory; nothing was written";
       return std::string();
+    }
     case PathKind::other:
       if (e != 0) return "vorn: --html: cannot use " + dir + ": " + error_text(e);
       return "vorn: --html: " + dir + " is not a directory; nothing was written";

@@ -252,19 +252,6 @@ int SourceLinks::module_named(std::string_view name) const {
   return e == nullptr ? 0 : e->module;
 }
 
-int count_lines(std::string_view text) {
-  int lines = 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    ++lines;
-    if (nl == nullptr) break;
-    p = static_cast<const char*>(nl) + 1;
-  }
-  return lines;
-}
-
 void put_source_page(Output& out, const SourceLinks& links, const ListedFile& file, std::string_view text,
                      bool opened) {
   const SiteInput& in = links.input();

@@ -33,8 +33,4 @@ class SourceLinks {
 void put_source_page(Output& out, const SourceLinks& links, const ListedFile& file, std::string_view text,
                      bool opened);
 
-// The line numbers of a text as the scanner counts them: a line per line
-// feed, and one for text after the last.
-int count_lines(std::string_view text);
-
 }  // namespace vorn

@@ -1,4 +1,3 @@
-#include "driver/run_context.h"
 #include "symbols/symbol_store.h"
 
 namespace vorn {
@@ -11,44 +10,58 @@ bool repeats(const RefList& refs, int line, int module) {
   return !refs.empty() && refs.back().line == line && refs.back().module == module;
 }
 
-void record_definition(RunContext& ctx, std::string_view name, int line) {
-  SymbolStore& s = ctx.symbols;
-  func_node* f = find_function(ctx, name, true);
+// Where a name is recorded: the store, the declaration state as the store
+// reads it (a copy: a use takes its type from the record it refers to, for
+// the entries made for it), and the current module.
+struct At {
+  SymbolStore& s;
+  DeclFacts d;
+  int module;
+};
+
+void record_definition(At& at, std::string_view name, int line) {
+  SymbolStore& s = at.s;
+  func_node* f = find_or_make_function(s, at.d, at.module, name);
   s.cur_func = f;
   // What a body that never closed left behind belongs to no record.
   s.param_tree.clear();
   release_details(s, *f);
   f->origin = line;
-  f->module = ctx.modules.cur_module;
+  f->module = at.module;
 }
 
-void record_prototype(RunContext& ctx, std::string_view name, int line) {
-  func_node* f = find_function(ctx, name, true);
-  ctx.symbols.cur_func = f;
+void record_prototype(At& at, std::string_view name, int line) {
+  func_node* f = find_or_make_function(at.s, at.d, at.module, name);
+  at.s.cur_func = f;
   // Only the line is compared here, not the module.
-  if (f->users.empty() || f->users.back().line != line) f->users.push_back(Ref{line, ctx.modules.cur_module}, ctx.symbols.ref_pool);
+  if (f->users.empty() || f->users.back().line != line) f->users.push_back(Ref{line, at.module}, at.s.ref_pool);
   if (f->origin == 0) f->origin = -1;
 }
 
-void record_call(RunContext& ctx, std::string_view name, int line) {
-  func_node* caller = ctx.symbols.cur_func;
-  const int module = ctx.modules.cur_module;
+void record_callee_entry(At& at, std::string_view name, int line) {
+  func_node* callee = find_or_make_function(at.s, at.d, at.module, name);
+  if (!repeats(callee->users, line, at.module)) callee->users.push_back(Ref{line, at.module}, at.s.ref_pool);
+  if (callee->origin == -1) callee->origin = 0;
+}
+
+void record_call(At& at, std::string_view name, int line) {
+  func_node* caller = at.s.cur_func;
+  const int module = at.module;
   if (caller != nullptr) {
-    FuncDetails& details = open_details(ctx.symbols, *caller);
-    uint64_t h = ctx.symbols.hash_of(name);
+    FuncDetails& details = open_details(at.s, *caller);
+    uint64_t h = at.s.hash_of(name);
     if (details.callees.find(name, h) == nullptr) {
       // The entry's text lives in the callees' arena as long as the list.
       details.calls.push_back(call_node{details.callees.insert(name, h)->name, module});
     }
   }
   // A body prepared ahead leaves the callee to the run.
-  if (ctx.symbols.ahead == nullptr) record_callee(ctx, name, line);
+  if (at.s.ahead == nullptr) record_callee_entry(at, name, line);
 }
 
 // The node of name in tree, or null; the global tree answers from the hints
 // when it can.
-var_node* locate(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h) {
-  SymbolStore& s = ctx.symbols;
+var_node* locate(SymbolStore& s, VarTree& tree, std::string_view name, uint64_t h) {
   if (&tree == &s.global_tree && s.is_hinted(name)) {
     if (s.hints->global == 0) {
       std::size_t i = tree.find_index(name, h);
@@ -61,18 +74,16 @@ var_node* locate(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t
 }
 
 // The mode add of note_variable, on the node its search found (v, or null).
-void add_reference(RunContext& ctx, VarTree& tree, var_node* v, std::string_view name, uint64_t h, int line) {
-  SymbolStore& s = ctx.symbols;
-  DeclState& d = ctx.scan.decl;
+void add_reference(At& at, VarTree& tree, var_node* v, std::string_view name, uint64_t h, int line) {
+  SymbolStore& s = at.s;
   if (v == nullptr) {
-    v = new_var_node(ctx, tree, name, h, line);
+    v = new_var_node(s, at.d, at.module, tree, name, h, line);
     if (&tree == &s.global_tree && s.is_hinted(name)) s.hints->global = static_cast<uint32_t>(tree.size());
     return;
   }
-  const int module = ctx.modules.cur_module;
-  if (repeats(v->refs, line, module)) return;
-  v->refs.push_back(Ref{line, module}, ctx.symbols.ref_pool);
-  retype(v->type, d);
+  if (repeats(v->refs, line, at.module)) return;
+  v->refs.push_back(Ref{line, at.module}, s.ref_pool);
+  retype(v->type, at.d);
 }
 
 // A use is looked up by its leading name when it is a member access; what
@@ -83,7 +94,7 @@ struct UseKey {
   bool whole;
 };
 
-UseKey use_key(const DeclState& d, std::string_view name, uint64_t h) {
+UseKey use_key(const DeclFacts& d, std::string_view name, uint64_t h) {
   if (d.member_len == 0) return UseKey{name, h, true};
   std::string_view key = name.substr(0, static_cast<std::size_t>(d.member_len));
   return UseKey{key, hash_name(key), false};
@@ -91,104 +102,101 @@ UseKey use_key(const DeclState& d, std::string_view name, uint64_t h) {
 
 // The global tree's part of a use of no name of the function's own: the
 // use takes the type of the global its leading name is.
-void reference_global(RunContext& ctx, std::string_view name, uint64_t h, const UseKey& k, int line) {
-  SymbolStore& s = ctx.symbols;
-  var_node* global = locate(ctx, s.global_tree, k.key, k.hash);
-  if (global != nullptr) ctx.scan.decl.cur_type = global->type;
-  add_reference(ctx, s.global_tree, k.whole ? global : locate(ctx, s.global_tree, name, h), name, h, line);
+void reference_global(At& at, std::string_view name, uint64_t h, const UseKey& k, int line) {
+  SymbolStore& s = at.s;
+  var_node* global = locate(s, s.global_tree, k.key, k.hash);
+  if (global != nullptr) at.d.cur_type = global->type;
+  add_reference(at, s.global_tree, k.whole ? global : locate(s, s.global_tree, name, h), name, h, line);
 }
 
 // A global use met by a worker preparing the body: the function's own entry
 // for the name, whose type only the run can give. The entry's type holds
 // its place among the types the run keeps for the body.
-void note_global_ahead(RunContext& ctx, VarTree& globals, std::string_view name, uint64_t h, int line) {
-  AheadNote& note = *ctx.symbols.ahead;
-  const int module = ctx.modules.cur_module;
+void note_global_ahead(At& at, VarTree& globals, std::string_view name, uint64_t h, int line) {
+  AheadNote& note = *at.s.ahead;
+  const int module = at.module;
   var_node* v = globals.find(name, h);
   if (v == nullptr) {
     v = globals.insert(name, h);
     v->type = static_cast<int32_t>(globals.size() - 1);
-    v->refs.push_back(Ref{line, module}, ctx.symbols.ref_pool);
+    v->refs.push_back(Ref{line, module}, at.s.ref_pool);
     note = AheadNote{AheadUse::global_new, static_cast<uint32_t>(v->type)};
   } else if (repeats(v->refs, line, module)) {
     note = AheadNote{AheadUse::global_repeat, static_cast<uint32_t>(v->type)};
   } else {
-    v->refs.push_back(Ref{line, module}, ctx.symbols.ref_pool);
+    v->refs.push_back(Ref{line, module}, at.s.ref_pool);
     note = AheadNote{AheadUse::global_update, static_cast<uint32_t>(v->type)};
   }
 }
 
-void record_use(RunContext& ctx, std::string_view name, int line, int depth) {
-  SymbolStore& s = ctx.symbols;
-  DeclState& d = ctx.scan.decl;
+void record_use(At& at, std::string_view name, int line, int depth) {
+  SymbolStore& s = at.s;
+  DeclFacts& d = at.d;
   if (s.cur_func == nullptr) return;
   FuncDetails& details = open_details(s, *s.cur_func);
   const uint64_t h = s.hash_of(name);
   if (depth == 0 && d.seen_bracket == 0) {
     // A name of the header: a parameter, listed among the locals as well.
-    add_reference(ctx, s.param_tree, s.param_tree.find(name, h), name, h, line);
-    add_reference(ctx, details.locals, details.locals.find(name, h), name, h, line);
+    add_reference(at, s.param_tree, s.param_tree.find(name, h), name, h, line);
+    add_reference(at, details.locals, details.locals.find(name, h), name, h, line);
     return;
   }
   if (d.seen_assign == 0 && d.seen_brace == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
-    add_reference(ctx, details.locals, details.locals.find(name, h), name, h, line);
+    add_reference(at, details.locals, details.locals.find(name, h), name, h, line);
     return;
   }
-  const int saved_type = d.cur_type;
   d.cur_type = 0;
   const UseKey k = use_key(d, name, h);
   var_node* local = details.locals.find(k.key, k.hash);
   if (local != nullptr && d.scope_op == 0) {
     d.cur_type = local->type;
-    add_reference(ctx, details.locals, k.whole ? local : details.locals.find(name, h), name, h, line);
+    add_reference(at, details.locals, k.whole ? local : details.locals.find(name, h), name, h, line);
   } else if (s.ahead != nullptr) {
-    note_global_ahead(ctx, details.globals, name, h, line);
+    note_global_ahead(at, details.globals, name, h, line);
   } else {
-    reference_global(ctx, name, h, k, line);
+    reference_global(at, name, h, k, line);
     s.global_use = 1;
-    add_reference(ctx, details.globals, details.globals.find(name, h), name, h, line);
+    add_reference(at, details.globals, details.globals.find(name, h), name, h, line);
     s.global_use = 0;
   }
-  d.cur_type = saved_type;
 }
 
 }  // namespace
 
-void record_global_use(RunContext& ctx, std::string_view name, int line, AheadUse use, int32_t& slot_type) {
-  DeclState& d = ctx.scan.decl;
-  const uint64_t h = ctx.symbols.hash_of(name);
-  const int saved_type = d.cur_type;
-  d.cur_type = 0;
-  reference_global(ctx, name, h, use_key(d, name, h), line);
+void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, AheadUse use,
+                       int32_t& slot_type) {
+  At at{s, d, module};
+  const uint64_t h = s.hash_of(name);
+  at.d.cur_type = 0;
+  reference_global(at, name, h, use_key(at.d, name, h), line);
   if (use == AheadUse::global_new)
-    slot_type = type_when_made(d, true);
+    slot_type = type_when_made(at.d, true);
   else if (use == AheadUse::global_update)
-    retype(slot_type, d);
-  d.cur_type = saved_type;
+    retype(slot_type, at.d);
 }
 
-void record_callee(RunContext& ctx, std::string_view name, int line) {
-  const int module = ctx.modules.cur_module;
-  func_node* callee = find_function(ctx, name, true);
-  if (!repeats(callee->users, line, module)) callee->users.push_back(Ref{line, module}, ctx.symbols.ref_pool);
-  if (callee->origin == -1) callee->origin = 0;
+void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line) {
+  At at{s, d, module};
+  record_callee_entry(at, name, line);
 }
 
-int note_variable(RunContext& ctx, VarTree& tree, std::string_view name, int line, NoteMode mode) {
-  const uint64_t h = ctx.symbols.hash_of(name);
-  var_node* v = locate(ctx, tree, name, h);
-  if (mode == NoteMode::add) add_reference(ctx, tree, v, name, h, line);
-  if (v == nullptr) return 0;
-  if (mode == NoteMode::restore_type) ctx.scan.decl.cur_type = v->type;
-  return 1;
+int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name, int line,
+                  NoteMode mode) {
+  At at{s, d, module};
+  const uint64_t h = s.hash_of(name);
+  var_node* v = locate(s, tree, name, h);
+  if (mode == NoteMode::add) add_reference(at, tree, v, name, h, line);
+  return v == nullptr ? 0 : 1;
 }
 
-void record_symbol(RunContext& ctx, std::string_view name, int line, int depth, SymbolKind kind) {
+void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
+                   SymbolKind kind) {
+  At at{s, d, module};
   switch (kind) {
-    case SymbolKind::definition: record_definition(ctx, name, line); break;
-    case SymbolKind::prototype: record_prototype(ctx, name, line); break;
-    case SymbolKind::call: record_call(ctx, name, line); break;
-    default: record_use(ctx, name, line, depth); break;
+    case SymbolKind::definition: record_definition(at, name, line); break;
+    case SymbolKind::prototype: record_prototype(at, name, line); break;
+    case SymbolKind::call: record_call(at, name, line); break;
+    default: record_use(at, name, line, depth); break;
   }
 }
 

@@ -7,13 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "symbols/builtin_types.h"
 #include "symbols/name_index.h"
 #include "symbols/ref_list.h"
 
 namespace vorn {
 
-struct RunContext;
-struct DeclState;
+// What the store reads of the scanner's declaration state at a name; the
+// rest of that state is the scanner's own.
+struct DeclFacts {
+  int32_t cur_type = 0;
+  int32_t member_len = 0;
+  uint8_t seen_assign = 0;
+  uint8_t seen_brace = 0;
+  uint8_t seen_bracket = 0;
+  uint8_t scope_op = 0;
+};
 
 // A variable, constant, parameter or other non-function name.
 struct var_node {
@@ -128,30 +137,38 @@ FuncDetails& open_details(SymbolStore& store, func_node& f);
 void release_details(SymbolStore& store, func_node& f);
 
 enum class SymbolKind : uint8_t { definition = 0, call = 1, prototype = 2, use = 3 };
-enum class NoteMode { find = 0, add = 1, restore_type = 2 };
+enum class NoteMode { find = 0, add = 1 };
 
 // The constructors read the declaration state and the current module.
-func_node* new_func_node(RunContext& ctx, FuncTree& tree, std::string_view name, uint64_t h);
-var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h, int line);
+func_node* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTree& tree, std::string_view name,
+                         uint64_t h);
+var_node* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name,
+                       uint64_t h, int line);
 
 // The type a new record takes from the declaration state; global_use: an
 // entry of a function's list of globals.
-int32_t type_when_made(const DeclState& d, bool global_use);
+int32_t type_when_made(const DeclFacts& d, bool global_use);
 // What a later reference does to a record's type.
-void retype(int32_t& type, const DeclState& d);
+void retype(int32_t& type, const DeclFacts& d);
 
-// The function of that name; made when absent and create is true, else null.
-func_node* find_function(RunContext& ctx, std::string_view name, bool create);
+// The function of that name, or null.
+func_node* find_function(SymbolStore& s, std::string_view name);
+// The same, made when absent, with the type d gives and the module.
+func_node* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name);
 
-void record_symbol(RunContext& ctx, std::string_view name, int line, int depth, SymbolKind kind);
+// A name met at line of module, as the declaration state d says it is.
+void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
+                   SymbolKind kind);
 
 // What the run does of a use taken ahead as global (use): the global tree,
 // and slot_type, the type of the function's entry for the name.
-void record_global_use(RunContext& ctx, std::string_view name, int line, AheadUse use, int32_t& slot_type);
+void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, AheadUse use,
+                       int32_t& slot_type);
 // What the run does of a call in a body prepared ahead: the callee's entry.
-void record_callee(RunContext& ctx, std::string_view name, int line);
+void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line);
 
-// 1 when the name was in the tree already, 0 when not.
-int note_variable(RunContext& ctx, VarTree& tree, std::string_view name, int line, NoteMode mode);
+// 1 when the name was in the tree already, 0 when not; mode add enters it.
+int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name, int line,
+                  NoteMode mode);
 
 }  // namespace vorn

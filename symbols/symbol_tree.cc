@@ -1,34 +1,32 @@
-#include "driver/run_context.h"
 #include "symbols/symbol_store.h"
 
 namespace vorn {
 
-func_node* new_func_node(RunContext& ctx, FuncTree& tree, std::string_view name, uint64_t h) {
-  func_node* f = tree.insert_named(ctx.symbols.lasting_text(name), name, h);
-  int cur_type = ctx.scan.decl.cur_type;
-  f->type = cur_type != 0 ? cur_type : kTypeInt;
-  f->module = ctx.modules.cur_module;
+func_node* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTree& tree, std::string_view name,
+                         uint64_t h) {
+  func_node* f = tree.insert_named(s.lasting_text(name), name, h);
+  f->type = d.cur_type != 0 ? d.cur_type : kTypeInt;
+  f->module = module;
   return f;
 }
 
-int32_t type_when_made(const DeclState& d, bool global_use) {
+int32_t type_when_made(const DeclFacts& d, bool global_use) {
   if ((d.seen_assign == 0 && d.seen_bracket == 0) || global_use)
     return (d.member_len != 0 && d.cur_type == 0) ? kTypeStruct : d.cur_type;
   return kTypeUnknown;
 }
 
-void retype(int32_t& type, const DeclState& d) {
+void retype(int32_t& type, const DeclFacts& d) {
   if (d.seen_assign == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
     if (type == 0 || d.member_len != 0) type = d.cur_type;
   }
 }
 
-var_node* new_var_node(RunContext& ctx, VarTree& tree, std::string_view name, uint64_t h, int line) {
-  const DeclState& d = ctx.scan.decl;
-  var_node* v = &tree == &ctx.symbols.global_tree ? tree.insert_named(ctx.symbols.lasting_text(name), name, h)
-                                                   : tree.insert(name, h);
-  v->type = type_when_made(d, ctx.symbols.global_use == 1);
-  v->refs.push_back(Ref{line, ctx.modules.cur_module}, ctx.symbols.ref_pool);
+var_node* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name,
+                       uint64_t h, int line) {
+  var_node* v = &tree == &s.global_tree ? tree.insert_named(s.lasting_text(name), name, h) : tree.insert(name, h);
+  v->type = type_when_made(d, s.global_use == 1);
+  v->refs.push_back(Ref{line, module}, s.ref_pool);
   return v;
 }
 
@@ -49,8 +47,10 @@ void release_details(SymbolStore& store, func_node& f) {
   f.details.reset();
 }
 
-func_node* find_function(RunContext& ctx, std::string_view name, bool create) {
-  SymbolStore& s = ctx.symbols;
+namespace {
+
+// The function of that name; made when absent and d is given.
+func_node* find_function(SymbolStore& s, std::string_view name, const DeclFacts* d, int module) {
   bool hinted = s.is_hinted(name);
   if (hinted && s.hints->func != 0) return &s.func_tree.at(s.hints->func - 1);
   uint64_t h = s.hash_of(name);
@@ -58,12 +58,20 @@ func_node* find_function(RunContext& ctx, std::string_view name, bool create) {
   func_node* f = nullptr;
   if (i != FuncTree::kAbsent) {
     f = &s.func_tree.at(i);
-  } else if (create) {
-    f = new_func_node(ctx, s.func_tree, name, h);
+  } else if (d != nullptr) {
+    f = new_func_node(s, *d, module, s.func_tree, name, h);
     i = s.func_tree.size() - 1;
   }
   if (hinted && f != nullptr) s.hints->func = static_cast<uint32_t>(i + 1);
   return f;
+}
+
+}  // namespace
+
+func_node* find_function(SymbolStore& s, std::string_view name) { return find_function(s, name, nullptr, 0); }
+
+func_node* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name) {
+  return find_function(s, name, &d, module);
 }
 
 }  // namespace vorn

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/run_context.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
+#include "symbols/symbol_store.h"
 
 namespace vorn {
 
@@ -239,17 +239,15 @@ void write_record(Sink& w, SymbolStore& s, func_node& f) {
 
 }  // namespace
 
-void close_function(RunContext& ctx) {
-  SymbolStore& s = ctx.symbols;
+void close_function(SymbolStore& s, WorkFile& w) {
   func_node* f = s.cur_func;
   if (f == nullptr) return;
-  f->record_pos = ctx.work_file.position();
-  FileSink sink{ctx.work_file};
+  f->record_pos = w.position();
+  FileSink sink{w};
   write_record(sink, s, *f);
 }
 
-std::size_t prepare_function_record(RunContext& ctx, PreparedRecords& out) {
-  SymbolStore& s = ctx.symbols;
+std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out) {
   PreparedRecords::Record r{};
   r.text_begin = static_cast<uint32_t>(out.text.size());
   r.hole_begin = static_cast<uint32_t>(out.holes.size());
@@ -262,9 +260,8 @@ std::size_t prepare_function_record(RunContext& ctx, PreparedRecords& out) {
   return out.records.size() - 1;
 }
 
-void close_prepared_function(RunContext& ctx, const PreparedRecords& in, std::size_t i, const int32_t* types) {
-  SymbolStore& s = ctx.symbols;
-  WorkFile& w = ctx.work_file;
+void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const PreparedRecords& in, std::size_t i,
+                             const int32_t* types) {
   func_node* f = s.cur_func;
   if (f == nullptr) return;
   f->record_pos = w.position();
@@ -274,7 +271,7 @@ void close_prepared_function(RunContext& ctx, const PreparedRecords& in, std::si
   for (uint32_t h = r.hole_begin; h < r.hole_end; ++h) {
     const PreparedRecords::Hole& hole = in.holes[h];
     w.put(std::string_view(text + at, hole.at - at));
-    w.put_int(hole.slot < 0 ? ctx.modules.cur_module : types[hole.slot]);
+    w.put_int(hole.slot < 0 ? module : types[hole.slot]);
     at = hole.at;
   }
   w.put(std::string_view(text + at, r.text_end - at));

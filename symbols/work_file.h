@@ -8,7 +8,7 @@
 
 namespace vorn {
 
-struct RunContext;
+struct SymbolStore;
 
 // Appends during the scan and reads back afterwards, through buffers of its
 // own: positioning costs nothing when the target is already buffered.
@@ -105,12 +105,13 @@ struct PreparedRecords {
 };
 
 // Writes the detail record of cur_func and frees its collections.
-void close_function(RunContext& ctx);
+void close_function(SymbolStore& s, WorkFile& w);
 // The same, on a worker preparing a body: the record goes to out, and its
 // index is returned.
-std::size_t prepare_function_record(RunContext& ctx, PreparedRecords& out);
+std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out);
 // The same, on the run, from record i of in made ahead; types holds the
-// types of the body's globals.
-void close_prepared_function(RunContext& ctx, const PreparedRecords& in, std::size_t i, const int32_t* types);
+// types of the body's globals, module is the current module.
+void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const PreparedRecords& in, std::size_t i,
+                             const int32_t* types);
 
 }  // namespace vorn

@@ -453,13 +453,19 @@
         for (var i = 0; i < calls.length; i += 3)
           cl.appendChild(el("tr", null, el("td", null, fnLink(calls[i])), el("td", null, moduleLink(calls[i + 1]))));
         page.appendChild(section("Calls", calls.length ? cl : none()));
+        // A parameter or local leads to the first line it is met on.
+        var first = {};
+        for (i = 0; i < locals.length; i += 3) first[locals[i]] = locals[i + 2][0];
+        var varLink = function (n) {
+          return first[n] ? el("a", { href: srcHref(m, first[n]), cls: "var", text: n }) : el("span", { text: n });
+        };
         var pl = el("table", { cls: "vars" });
         for (i = 0; i < params.length; i += 2)
-          pl.appendChild(el("tr", null, el("td", { text: params[i] }), el("td", { cls: "type", text: "[" + typeName(params[i + 1]) + "]" })));
+          pl.appendChild(el("tr", null, el("td", null, varLink(params[i])), el("td", { cls: "type", text: "[" + typeName(params[i + 1]) + "]" })));
         page.appendChild(section("Input parameters", params.length ? pl : none()));
         var ll = el("table", { cls: "vars" });
         for (i = 0; i < locals.length; i += 3)
-          ll.appendChild(el("tr", null, el("td", { text: locals[i] }), el("td", { cls: "type", text: "[" + typeName(locals[i + 1]) + "]" }),
+          ll.appendChild(el("tr", null, el("td", null, varLink(locals[i])), el("td", { cls: "type", text: "[" + typeName(locals[i + 1]) + "]" }),
                             el("td", null, lineLinks(m, locals[i + 2]))));
         page.appendChild(section("Local variables", locals.length ? ll : none()));
         if (globals.length) {

@@ -5,6 +5,9 @@
 // page error fails the walk.
 //
 // Usage: node walk_site.js VORN EXAMPLES_DIR SCREENSHOT_DIR
+//        node walk_site.js --site SITE_DIR
+// The second walks any site (a large tree's, say) along a function it picks
+// from the site's data: one with callers, locals and callees to open.
 // Needs playwright-core (NODE_PATH) and Chromium (CHROMIUM, else
 // /usr/bin/chromium).
 "use strict";
@@ -15,7 +18,8 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 
-const [vorn, examples, shots] = process.argv.slice(2).map((p) => path.resolve(p));
+const anySite = process.argv[2] === "--site" ? path.resolve(process.argv[3]) : null;
+const [vorn, examples, shots] = anySite ? [] : process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "vorn-browser-"));
 
 function makeSite(sourceDir, files) {
@@ -46,7 +50,90 @@ function expect(cond, what) {
   if (!cond) throw new Error(what);
 }
 
+function readChunk(file) {
+  const text = fs.readFileSync(file, "utf8");
+  const m = /^vorn\.put\("\w+",\d+,([\s\S]*)\);\n$/.exec(text);
+  return JSON.parse(m[1]);
+}
+
+// A function of the site with callers, locals, and a callee whose callee
+// has callees: [its entry, the callee, the callee's callee].
+function pickFunction(site) {
+  const fns = new Map();
+  const dir = path.join(site, "data", "fd");
+  for (let k = 0; k < fs.readdirSync(dir).length; k++)
+    for (const f of readChunk(path.join(dir, k + ".js"))) fns.set(f[0], f);
+  const opens = (f) => {
+    const out = [];
+    if (f && f.length > 6) for (let i = 0; i < f[6].length; i += 3) if (f[6][i + 2] === 2 && f[6][i] !== f[0]) out.push(f[6][i]);
+    return out;
+  };
+  for (const f of fns.values()) {
+    if (f.length <= 6 || f[5].length === 0 || f[8].length === 0 || !/^\w+$/.test(f[0])) continue;
+    for (const c of opens(f)) {
+      const d = opens(fns.get(c)).find((n) => n !== f[0]);
+      if (d) return [f, c, d];
+    }
+  }
+  throw new Error("no function of the site has callees three levels deep");
+}
+
+async function walkAny(page, clean) {
+  const [f, callee, below] = pickFunction(anySite);
+  const name = f[0];
+  await step("the index of " + anySite, async () => {
+    await page.goto(url(anySite, "index.html"));
+    await page.locator("table.rows tbody tr").first().waitFor();
+    await page.getByRole("tab", { name: /Functions/ }).click();
+    await page.getByPlaceholder("Filter the functions").fill(name);
+    await page.locator("table.rows a", { hasText: new RegExp("^" + name + "$") }).click();
+    await page.locator("h1", { hasText: name + "()" }).waitFor();
+    clean("index and " + name);
+  });
+  await step("a caller of " + name, async () => {
+    const caller = page.locator("ul.callers a").first();
+    const who = await caller.innerText();
+    await caller.click();
+    await page.locator("h1", { hasText: who + "()" }).waitFor();
+    await page.goBack();
+    await page.locator("h1", { hasText: name + "()" }).waitFor();
+    clean("caller");
+  });
+  await step("a local's line in the source", async () => {
+    const link = page.locator("section", { hasText: "Local variables" }).locator("a.line").first();
+    const line = await link.innerText();
+    await link.click();
+    await page.waitForURL(/s\/\d+\.html#L\d+$/);
+    expect((await page.locator("pre.src > span:target").innerText()).startsWith(line), "the line is the target");
+    clean("source");
+  });
+  await step("three levels of the tree below " + name, async () => {
+    await page.goto(url(anySite, "tree.html#" + encodeURIComponent(name)));
+    for (const n of [name, callee, below]) {
+      await page.locator(".row", { has: page.locator("a.fn", { hasText: new RegExp("^" + n + "$") }) })
+        .locator("button.toggle:not([disabled])").first().click();
+    }
+    await page.locator("ul.tree ul.tree ul.tree li").first().waitFor();
+    clean("tree");
+  });
+  await step("the search box", async () => {
+    await page.locator("#find").fill(name.slice(0, Math.max(3, name.length - 2)));
+    await page.locator("#hits a", { hasText: new RegExp("^" + name + "\\(\\)$") }).waitFor();
+    clean("search");
+  });
+}
+
 async function main() {
+  if (anySite) {
+    const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium" });
+    const page = await browser.newPage({ viewport: { width: 1100, height: 720 } });
+    const problems = [];
+    page.on("console", (m) => { if (m.type() === "error") problems.push(page.url() + ": " + m.text()); });
+    page.on("pageerror", (e) => problems.push(page.url() + ": " + e.message));
+    await walkAny(page, (where) => expect(problems.length === 0, where + ": " + problems.join("; ")));
+    await browser.close();
+    return finish();
+  }
   const exampleSite = makeSite(examples, ["*.c"]);
 
   const odd = path.join(work, "odd");
@@ -172,6 +259,10 @@ async function main() {
   });
 
   await browser.close();
+  finish();
+}
+
+function finish() {
   fs.rmSync(work, { recursive: true, force: true });
   const failed = results.filter((r) => r[1]).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);

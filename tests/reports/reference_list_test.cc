@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "platform/output.h"
 #include "reports/line_number.h"
 #include "reports/sections.h"

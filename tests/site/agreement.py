@@ -200,8 +200,9 @@ def site_tree_lines(site):
     lines = []
     bars = [False] * 101
 
-    def node(name, module, mark, descend, depth, path):
-        f = by_name.get(name)
+    def node(name, module, mark, descend, depth, path, can_open=True):
+        # Below a root, only what its caller's entry says opens is opened.
+        f = by_name.get(name) if can_open else None
         col = site.module(module).ljust(12) + ":"
         if depth == 0:
             lines.append(col + name)
@@ -215,7 +216,7 @@ def site_tree_lines(site):
             bars[depth + 1] = i + 3 < len(calls)
             if flag != 0:
                 node(callee, callee_module, "*" if callee == name else " ",
-                     callee not in path + [name], depth + 1, path + [name])
+                     callee not in path + [name], depth + 1, path + [name], flag == 2)
             bars[depth + 1] = False
 
     roots = list(site.tree["roots"])

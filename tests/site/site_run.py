@@ -53,7 +53,9 @@ def test_refuses_what_is_not_a_site(work):
     open(os.path.join(foreign, "notes.txt"), "w").write("mine\n")
     a_file = os.path.join(work, "plain")
     open(a_file, "w").write("plain\n")
-    for target, said in ((foreign, "is not empty and holds no site written by vorn"), (a_file, "is not a directory")):
+    under_missing = os.path.join(work, "missing", "site")
+    for target, said in ((foreign, "is not empty and holds no site written by vorn"), (a_file, "is not a directory"),
+                         (under_missing, "missing is not a directory")):
         before = snapshot(work)
         r = run(src, "--html", target, "*.c")
         assert r.returncode == 1, r

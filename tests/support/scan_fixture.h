@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 #include "driver/run_context.h"
 #include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
 #include "words/word_file.h"
+#include "scanner/word_cache.h"
 #include "words/word_tree.h"
 
 namespace vorn_test {

@@ -17,29 +17,37 @@ using vorn_test::var_list;
 class Recording : public ::testing::Test {
  protected:
   ScanFixture s;
-  void define(const char* name, int line) { vorn::record_symbol(s.ctx, name, line, 0, SymbolKind::definition); }
-  void prototype(const char* name, int line) { vorn::record_symbol(s.ctx, name, line, 0, SymbolKind::prototype); }
-  void call(const char* name, int line) { vorn::record_symbol(s.ctx, name, line, 1, SymbolKind::call); }
-  void use(const char* name, int line, int depth = 1) { vorn::record_symbol(s.ctx, name, line, depth, SymbolKind::use); }
+  void record(const char* name, int line, int depth, SymbolKind kind) {
+    vorn::record_symbol(s.ctx.symbols, vorn::decl_facts(s.decl()), s.ctx.modules.cur_module, name, line, depth, kind);
+  }
+  void define(const char* name, int line) { record(name, line, 0, SymbolKind::definition); }
+  void prototype(const char* name, int line) { record(name, line, 0, SymbolKind::prototype); }
+  void call(const char* name, int line) { record(name, line, 1, SymbolKind::call); }
+  void use(const char* name, int line, int depth = 1) { record(name, line, depth, SymbolKind::use); }
+  int note(vorn::VarTree& tree, const char* name, int line, NoteMode mode) {
+    return vorn::note_variable(s.ctx.symbols, vorn::decl_facts(s.decl()), s.ctx.modules.cur_module, tree, name, line,
+                               mode);
+  }
   std::string params() { return var_list(s.ctx.symbols.param_tree); }
   // Closes the body of cur_func and gives back its detail record.
   std::string close() {
-    vorn::close_function(s.ctx);
+    vorn::close_function(s.ctx.symbols, s.ctx.work_file);
     return s.record(s.ctx.symbols.cur_func);
   }
 };
 
 TEST_F(Recording, FindFunctionOnAnEmptyTree) {
-  EXPECT_EQ(vorn::find_function(s.ctx, "f", false), nullptr);
+  EXPECT_EQ(vorn::find_function(s.ctx.symbols, "f"), nullptr);
   EXPECT_TRUE(s.ctx.symbols.func_tree.empty());
-  vorn::func_node* f = vorn::find_function(s.ctx, "f", true);
+  vorn::func_node* f =
+      vorn::find_or_make_function(s.ctx.symbols, vorn::decl_facts(s.decl()), s.ctx.modules.cur_module, "f");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->origin, 0);
   EXPECT_EQ(f->record_pos, -1);
   EXPECT_EQ(f->module, 1);
   EXPECT_EQ(f->type, 1);
-  EXPECT_EQ(vorn::find_function(s.ctx, "f", false), f);
-  EXPECT_EQ(vorn::find_function(s.ctx, "F", false), nullptr);
+  EXPECT_EQ(vorn::find_function(s.ctx.symbols, "f"), f);
+  EXPECT_EQ(vorn::find_function(s.ctx.symbols, "F"), nullptr);
 }
 
 TEST_F(Recording, OriginTransitions) {
@@ -126,15 +134,15 @@ TEST_F(Recording, CallsKeepTheOrderOfFirstCallAndTheirModule) {
 
 TEST_F(Recording, NoteVariableRepetitionAndModules) {
   vorn::VarTree& g = s.ctx.symbols.global_tree;
-  EXPECT_EQ(vorn::note_variable(s.ctx, g, "v", 5, NoteMode::find), 0);
+  EXPECT_EQ(note(g, "v", 5, NoteMode::find), 0);
   EXPECT_TRUE(g.empty());
-  EXPECT_EQ(vorn::note_variable(s.ctx, g, "v", 5, NoteMode::add), 0);
-  EXPECT_EQ(vorn::note_variable(s.ctx, g, "v", 5, NoteMode::add), 1);
+  EXPECT_EQ(note(g, "v", 5, NoteMode::add), 0);
+  EXPECT_EQ(note(g, "v", 5, NoteMode::add), 1);
   s.next_module("b.c");
-  vorn::note_variable(s.ctx, g, "v", 5, NoteMode::add);
+  note(g, "v", 5, NoteMode::add);
   EXPECT_EQ(line_list(s.global("v")->refs), "5,5");
   EXPECT_EQ(s.global("v")->refs[1].module, 2);
-  EXPECT_EQ(vorn::note_variable(s.ctx, g, "v", 6, NoteMode::find), 1);
+  EXPECT_EQ(note(g, "v", 6, NoteMode::find), 1);
   EXPECT_EQ(line_list(s.global("v")->refs), "5,5");
 }
 
@@ -143,41 +151,41 @@ TEST_F(Recording, NoteVariableTypeRules) {
   vorn::DeclState& d = s.decl();
   // New entries.
   d.cur_type = 2;
-  vorn::note_variable(s.ctx, g, "c", 1, NoteMode::add);
+  note(g, "c", 1, NoteMode::add);
   d.seen_assign = 1;
-  vorn::note_variable(s.ctx, g, "assigned", 1, NoteMode::add);
+  note(g, "assigned", 1, NoteMode::add);
   d.seen_assign = 0;
   d.seen_bracket = 1;
-  vorn::note_variable(s.ctx, g, "bound", 1, NoteMode::add);
+  note(g, "bound", 1, NoteMode::add);
   d.seen_bracket = 0;
   d.cur_type = 0;
   d.member_len = 1;
-  vorn::note_variable(s.ctx, g, "p->x", 1, NoteMode::add);
+  note(g, "p->x", 1, NoteMode::add);
   d.member_len = 0;
-  vorn::note_variable(s.ctx, g, "z", 1, NoteMode::add);
+  note(g, "z", 1, NoteMode::add);
   EXPECT_EQ(var_list(g), "assigned:0@1 bound:0@1 c:2@1 p->x:9@1 z:0@1");
 
   // Existing entries: 0 takes the type, others keep theirs unless a member
   // access; nothing changes while an initialiser or bound is open, or for a
   // repeated reference.
   d.cur_type = 3;
-  vorn::note_variable(s.ctx, g, "z", 2, NoteMode::add);
-  vorn::note_variable(s.ctx, g, "c", 2, NoteMode::add);
+  note(g, "z", 2, NoteMode::add);
+  note(g, "c", 2, NoteMode::add);
   d.member_len = 1;
-  vorn::note_variable(s.ctx, g, "p->x", 2, NoteMode::add);
+  note(g, "p->x", 2, NoteMode::add);
   d.member_len = 0;
   d.seen_assign = 1;
-  vorn::note_variable(s.ctx, g, "assigned", 2, NoteMode::add);
+  note(g, "assigned", 2, NoteMode::add);
   d.seen_assign = 0;
-  vorn::note_variable(s.ctx, g, "bound", 1, NoteMode::add);
+  note(g, "bound", 1, NoteMode::add);
   EXPECT_EQ(var_list(g), "assigned:0@1,2 bound:0@1 c:2@1,2 p->x:3@1,2 z:3@1,2");
 
+  // A search finds without entering.
   d.cur_type = 0;
-  vorn::note_variable(s.ctx, g, "c", 3, NoteMode::restore_type);
-  EXPECT_EQ(d.cur_type, 2);
-  vorn::note_variable(s.ctx, g, "absent", 3, NoteMode::restore_type);
-  EXPECT_EQ(d.cur_type, 2);
+  EXPECT_EQ(note(g, "c", 3, NoteMode::find), 1);
+  EXPECT_EQ(note(g, "absent", 3, NoteMode::find), 0);
   EXPECT_EQ(g.find("absent"), nullptr);
+  EXPECT_EQ(var_list(g), "assigned:0@1,2 bound:0@1 c:2@1,2 p->x:3@1,2 z:3@1,2");
 }
 
 TEST_F(Recording, HeaderNamesGoToParametersAndLocals) {
@@ -232,9 +240,9 @@ TEST_F(Recording, GlobalUseTypes) {
   vorn::VarTree& g = s.ctx.symbols.global_tree;
   vorn::DeclState& d = s.decl();
   d.cur_type = 2;
-  vorn::note_variable(s.ctx, g, "ch", 1, NoteMode::add);
+  note(g, "ch", 1, NoteMode::add);
   d.cur_type = 7;
-  vorn::note_variable(s.ctx, g, "fp", 1, NoteMode::add);
+  note(g, "fp", 1, NoteMode::add);
   d.cur_type = 0;
   define("f", 2);
   // Inside an initialiser: new global entries are forced to 0, the

@@ -70,7 +70,7 @@ TEST(Records, ClosingFreesTheDetailsOnly) {
   EXPECT_TRUE(s.ctx.symbols.param_tree.empty());
   EXPECT_EQ(s.ctx.symbols.cur_func, f);
   // Closing again finds nothing left to write.
-  vorn::close_function(s.ctx);
+  vorn::close_function(s.ctx.symbols, s.ctx.work_file);
   EXPECT_EQ(s.record(f), "\n\t\t\n");
   EXPECT_EQ(s.funcs(), "f:1:1@ g:1:0@3");
   EXPECT_EQ(s.globals(), "n:0@5");

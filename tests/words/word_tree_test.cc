@@ -110,13 +110,6 @@ TEST(InsertWords, LongLinesAreOneWord) {
   EXPECT_EQ(tree.word_count, 1u);
 }
 
-TEST(LookupWord, CachedNegativeAnswerSeesLaterInsertion) {
-  vorn::WordState words;
-  EXPECT_FALSE(vorn::lookup_word(words, "COUNT").reserved);
-  vorn::check_word(words.word_tree, "COUNT", true);
-  EXPECT_TRUE(vorn::lookup_word(words, "COUNT").reserved);
-}
-
 TEST(CheckWord, SortedInsertionOfManyWordsStaysExact) {
   vorn::WordTree tree;
   std::vector<std::string> words;

@@ -1,4 +1,4 @@
-#include "driver/module_table.h"
+#include "symbols/module_table.h"
 
 #include <algorithm>
 
