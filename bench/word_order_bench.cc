@@ -113,6 +113,16 @@ std::unique_ptr<vorn::RunContext> fresh_context() {
   return ctx;
 }
 
+// The text scanned as the run scans a module, applied to ctx.
+void scan_file(vorn::RunContext& ctx, std::string_view text) {
+  const vorn::ScanOptions options = vorn::scan_options(ctx.options);
+  vorn::ApplyingSink apply(vorn::ApplyTargets{ctx.symbols, ctx.work_file, ctx.modules, ctx.out, ctx.err,
+                                              ctx.missing_input, ctx.search_paths, ctx.ahead_counts},
+                           ctx.scan, options);
+  vorn::Scanner scanner{options, ctx.words, ctx.scan, apply};
+  vorn::scan_file(scanner, text);
+}
+
 struct WordFixture {
   std::string sorted_file, balanced_file, source;
   WordFixture() {
@@ -136,7 +146,7 @@ void scan_with_words(benchmark::State& state, bool balanced) {
     auto ctx = fresh_context();
     state.ResumeTiming();
     vorn::insert_words(ctx->words.word_tree, words);
-    vorn::scan_file(*ctx, f.source);
+    scan_file(*ctx, f.source);
     benchmark::DoNotOptimize(ctx->symbols.func_tree.size());
     state.PauseTiming();
     if (ctx->symbols.func_tree.size() < 3000 || ctx->words.word_tree.word_count < kWordCount - 10) {
@@ -219,7 +229,7 @@ void scan_definitions(benchmark::State& state, bool shuffled) {
     auto ctx = fresh_context();
     vorn::insert_words(ctx->words.word_tree, words);
     state.ResumeTiming();
-    vorn::scan_file(*ctx, text);
+    scan_file(*ctx, text);
     std::vector<vorn::var_node*> walk = ctx->symbols.global_tree.in_order();
     benchmark::DoNotOptimize(walk.data());
     state.PauseTiming();

@@ -24,6 +24,7 @@
 #include "reports/page.h"
 #include "reports/report_context.h"
 #include "reports/sections.h"
+#include "scanner/applying_sink.h"
 #include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
@@ -42,8 +43,8 @@ struct ScanCounts {
 // One item of the feed, in the report's order: the messages, the module
 // line, then the file's scan, or the record of a scan ahead where its
 // assumption about the state at the top of the file holds.
-void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std::vector<char>& text,
-                 const ScanRecord* record, ScanCounts& counts) {
+void take_source(RunContext& ctx, Scanner& scanner, const SourceItem& item, bool opened,
+                 const std::vector<char>& text, const ScanRecord* record, ScanCounts& counts) {
   ctx.search_paths[0] = item.dir;
   if (!item.found) {
     write_error(ctx, std::string("\n\aERROR: Can't find: ") + item.pattern + "\n");
@@ -68,10 +69,10 @@ void take_source(RunContext& ctx, const SourceItem& item, bool opened, const std
   if (ctx.scan.settings.modern) ctx.modules.paths_read.insert(plain_path(item.path));
   if (record != nullptr && record->start == ctx.scan.decl) {
     ++ctx.ahead_counts.replayed;
-    replay_scan(ctx, *record);
+    replay_scan(scanner, *record);
   } else {
     if (record != nullptr) ++ctx.ahead_counts.rescanned;
-    scan_file(ctx, std::string_view(text.data(), text.size()));
+    scan_file(scanner, std::string_view(text.data(), text.size()));
   }
 }
 
@@ -88,21 +89,28 @@ int thread_count(const RunContext& ctx) {
   return cpus < 8 ? cpus : 8;
 }
 
-void take_alone(RunContext& ctx, SourceItem& item, std::vector<char>& text, ScanCounts& counts) {
+void take_alone(RunContext& ctx, Scanner& scanner, SourceItem& item, std::vector<char>& text, ScanCounts& counts) {
   if (!item.resolved) SourceFeed::resolve(item, ctx.search_paths);
   bool opened = item.found && read_text_file(item.path, text);
-  take_source(ctx, item, opened, text, nullptr, counts);
+  take_source(ctx, scanner, item, opened, text, nullptr, counts);
 }
 
 void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());
+  // What the scan finds is applied to the run's store at once; a record
+  // made ahead is applied through the same sink.
+  const ScanOptions options = scan_options(ctx.options);
+  ApplyingSink apply(ApplyTargets{ctx.symbols, ctx.work_file, ctx.modules, ctx.out, ctx.err, ctx.missing_input,
+                                  ctx.search_paths, ctx.ahead_counts},
+                     ctx.scan, options);
+  Scanner scanner{options, ctx.words, ctx.scan, apply};
   SourceItem item;
   std::vector<char> text;
   const int workers = ctx.threads - 1;
   for (;;) {
     if (workers > 0 && can_scan_ahead(ctx)) break;
     if (!feed.next(item)) return;
-    take_alone(ctx, item, text, counts);
+    take_alone(ctx, scanner, item, text, counts);
   }
 
   {
@@ -123,7 +131,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
       if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
       const int replayed = ctx.ahead_counts.replayed;
-      take_source(ctx, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+      take_source(ctx, scanner, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
       if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
       ahead.pop();
       // Memory ran short: the workers go, with all they hold, and the run
@@ -133,7 +141,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
     ctx.ahead_counts.fallbacks = ahead.fallbacks();
   }
   // The files no worker is left for, or could be had for.
-  while (feed.next(item)) take_alone(ctx, item, text, counts);
+  while (feed.next(item)) take_alone(ctx, scanner, item, text, counts);
 }
 
 // The function tree sorted on a thread of its own, for the summary, while

@@ -9,7 +9,9 @@
 #include "driver/options.h"
 #include "platform/error_output.h"
 #include "platform/output.h"
+#include "scanner/applying_sink.h"
 #include "scanner/scan_state.h"
+#include "scanner/scanner.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
 #include "scanner/word_cache.h"
@@ -17,7 +19,6 @@
 
 namespace vorn {
 
-struct ScanRecord;
 class HeaderHints;
 
 struct RunContext {
@@ -36,30 +37,13 @@ struct RunContext {
   ErrorOutput err;
   // Set when a "Can't find" or "Can't open" message was written.
   bool missing_input = false;
-  // Set on the contexts that scan files ahead: what the scan would do to the
-  // symbol store, the work file and the report goes there instead.
-  ScanRecord* recorder = nullptr;
-  // On those contexts: the headers the run has read, so far as known, and
-  // those other files scan ahead; the place of the file being scanned in
-  // the run's order.
+  // On the contexts that scan files ahead: the headers the run has read,
+  // so far as known, and those other files scan ahead.
   HeaderHints* header_hints = nullptr;
-  uint64_t ahead_order = 0;
-  uint32_t ahead_pass = 0;  // the file's scans before this one
   // Threads the run may use (scanning ahead, formatting sections); 0 lets
   // the program choose when the run starts.
   int threads = 0;
-  // How the files scanned ahead were taken: their record applied, the file
-  // scanned again (its first state was not the one assumed), the rest of a
-  // file scanned again after a header that changed the state.
-  struct {
-    int replayed = 0;
-    int rescanned = 0;
-    int resumed = 0;
-    int headers = 0;  // headers whose scan ahead was applied
-    int bodies = 0;   // function bodies applied from records made ahead
-    int redone = 0;   // records applied that a worker made again from the state the file before left
-    int fallbacks = 0;  // workers that gave up for want of memory, leaving their files to the run
-  } ahead_counts;
+  AheadCounts ahead_counts;
 
   // out_fd < 0 collects standard output in out.text() and standard error in
   // err.text() (for tests, and on the workers, whose scans write nothing).
@@ -70,5 +54,10 @@ struct RunContext {
 
   static constexpr std::size_t kReportBuffer = std::size_t{1} << 20;
 };
+
+// The scanner's options, from the command line's.
+inline ScanOptions scan_options(const Options& o) {
+  return ScanOptions{o.opt_angle_includes, o.opt_quote_includes, o.opt_windows};
+}
 
 }  // namespace vorn

@@ -62,15 +62,15 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
   r.clear();
   // Headers are searched from the specification's directory first.
   ctx.search_paths[0] = job.item.dir;
-  ctx.ahead_order = job.order;
-  ctx.ahead_pass = job.passes++;
+  const AheadScan ahead{ctx.search_paths, ctx.header_hints, job.order, job.passes++, ctx.symbols};
   r.start = start;
   ctx.scan.decl = start;
-  ctx.recorder = &r;
-  scan_file(ctx, std::string_view(job.text.data(), job.text.size()));
-  ctx.recorder = nullptr;
+  const ScanOptions options = scan_options(ctx.options);
+  RecordingSink sink(r, options, ctx.words, ctx.scan, ahead);
+  Scanner scanner{options, ctx.words, ctx.scan, sink};
+  scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
   r.end = ctx.scan.decl;
-  prepare_bodies(ctx, r);
+  prepare_bodies(ctx.symbols, r);
   job.scanned = true;
   // Its table is kept: it fills up again with the next files.
   if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear(4 * kWorkerCacheLimit);
@@ -380,7 +380,6 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
           broken = true;
           short_ = true;
           ++fallbacks_;
-          ctx.recorder = nullptr;
           drop_job(*job);
         }
       }

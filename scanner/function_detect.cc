@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "driver/run_context.h"
+#include "scanner/scan_state.h"
+#include "scanner/scanner.h"
+#include "scanner/word_cache.h"
 #include "scanner/char_class.h"
 #include "scanner/line_scanner.h"
 #include "scanner/parameter_lookahead.h"
@@ -58,21 +60,12 @@ bool rparen_ahead(FileScan& fs, SourceStream::Line& line, std::size_t& index, in
   return true;
 }
 
-// Hands the name in ident_buf to the symbol store, or to the record of a
-// scan ahead.
-void put_symbol(RunContext& ctx, FileScan& fs, SymbolKind kind) {
-  if (ctx.recorder != nullptr)
-    ctx.recorder->add_symbol(ScanRecord::kSymbol, kind, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth,
-                             ctx.scan.decl);
-  else
-    record_symbol(ctx.symbols, decl_facts(ctx.scan.decl), ctx.modules.cur_module, fs.ident_buf, fs.line_no,
-                  fs.brace_depth, kind);
-}
+void put_symbol(Scanner& ctx, FileScan& fs, SymbolKind kind) { ctx.sink.symbol(kind, fs, ctx.scan.decl); }
 
 // A name followed by '(' outside a function, read as today's C has it:
 // only at depth 0, and what follows the list's own ')' decides. False when
 // the name is not a function.
-bool detect_modern(RunContext& ctx, FileScan& fs, std::size_t open) {
+bool detect_modern(Scanner& ctx, FileScan& fs, std::size_t open) {
   DeclState& d = ctx.scan.decl;
   if (fs.brace_depth != 0) return false;
   ParameterEnd end = look_past_parameters(fs, open, fs.ident_buf);
@@ -106,7 +99,7 @@ bool detect_modern(RunContext& ctx, FileScan& fs, std::size_t open) {
 
 }  // namespace
 
-void detect_function(RunContext& ctx, FileScan& fs) {
+void detect_function(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
   const std::string& name = fs.ident_buf;
   const char* b = fs.line_buf.c_str();
@@ -193,12 +186,8 @@ void detect_function(RunContext& ctx, FileScan& fs) {
 not_a_function:
   if (fs.in_function == 1)
     put_symbol(ctx, fs, SymbolKind::use);
-  else if (ctx.recorder != nullptr)
-    ctx.recorder->add_symbol(ScanRecord::kGlobal, SymbolKind::use, name, fs.ident_hash, fs.line_no, fs.brace_depth,
-                             ctx.scan.decl);
   else
-    note_variable(ctx.symbols, decl_facts(ctx.scan.decl), ctx.modules.cur_module, ctx.symbols.global_tree, name,
-                  fs.line_no, NoteMode::add);
+    ctx.sink.global(fs, ctx.scan.decl);
 }
 
 }  // namespace vorn

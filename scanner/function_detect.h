@@ -3,11 +3,11 @@
 
 namespace vorn {
 
-struct RunContext;
+struct Scanner;
 struct FileScan;
 
 // Decides what the name in ident_buf is, from the text after it, and records
 // it. The cursor stands on the character that ends the name.
-void detect_function(RunContext& ctx, FileScan& fs);
+void detect_function(Scanner& ctx, FileScan& fs);
 
 }  // namespace vorn

@@ -1,6 +1,8 @@
 #include "scanner/identifier.h"
 
-#include "driver/run_context.h"
+#include "scanner/scan_state.h"
+#include "scanner/scanner.h"
+#include "scanner/word_cache.h"
 #include "scanner/char_class.h"
 #include "scanner/function_detect.h"
 #include "scanner/include_follow.h"
@@ -9,7 +11,7 @@
 
 namespace vorn {
 
-int read_identifier(RunContext& ctx, FileScan& fs, WordAnswer** answer) {
+int read_identifier(Scanner& ctx, FileScan& fs, WordAnswer** answer) {
   DeclState& d = ctx.scan.decl;
   const char* b = fs.line_buf.c_str();
   std::size_t c = fs.cursor;
@@ -53,7 +55,7 @@ int read_identifier(RunContext& ctx, FileScan& fs, WordAnswer** answer) {
   return a.reserved ? 1 : 0;
 }
 
-void lookup_type_keyword(RunContext& ctx, WordAnswer& word) {
+void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
   ScanState& s = ctx.scan;
   DeclState& d = s.decl;
   if (word.type_index == WordAnswer::kTypeNotLooked) {
@@ -77,7 +79,7 @@ void lookup_type_keyword(RunContext& ctx, WordAnswer& word) {
     d.tag_pending = 1;
 }
 
-void add_type_name(RunContext& ctx, std::string_view name) {
+void add_type_name(Scanner& ctx, std::string_view name) {
   ScanState& s = ctx.scan;
   if (s.type_count >= kTypeTableSize) return;
   s.type_table.emplace_back(name);
@@ -85,12 +87,7 @@ void add_type_name(RunContext& ctx, std::string_view name) {
   insert_word(ctx.words, name);
 }
 
-void add_window_proc(RunContext& ctx, std::string_view name) {
-  if (ctx.recorder != nullptr)
-    ctx.recorder->add_window_proc(name);
-  else
-    ctx.scan.proc_list.emplace_back(name);
-}
+void add_window_proc(Scanner& ctx, std::string_view name) { ctx.sink.window_proc(name); }
 
 namespace {
 
@@ -131,10 +128,10 @@ bool is_directive_word(const FileScan& fs) {
 
 }  // namespace
 
-void handle_identifier(RunContext& ctx, FileScan& fs) {
+void handle_identifier(Scanner& ctx, FileScan& fs) {
   ScanState& s = ctx.scan;
   DeclState& d = s.decl;
-  const Options& o = ctx.options;
+  const ScanOptions& o = ctx.options;
   WordAnswer* word = nullptr;
   const int reserved = read_identifier(ctx, fs, &word);
   if (fs.modern && fs.ident_buf.size() == 6 && word != nullptr && fs.ident_buf == "extern" && opens_extern_c(fs))
@@ -156,10 +153,7 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
       d.cur_type = 0;
       if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {
         std::string_view rest = std::string_view(fs.line_buf).substr(fs.cursor);
-        if (ctx.recorder != nullptr)
-          ctx.recorder->add_include(ctx, rest, fs);
-        else
-          follow_include(ctx, rest);
+        ctx.sink.include(rest, fs);
         // The rest of the step waits for the header's scan.
         if (ctx.scan.header.pending) return;
       }
@@ -186,13 +180,9 @@ void handle_identifier(RunContext& ctx, FileScan& fs) {
       add_type_name(ctx, fs.ident_buf);
     }
   } else if (d.cur_type != kTypeDefine || d.in_parens == 0) {
-    SymbolStore& store = ctx.symbols;
-    store.hinted_name = fs.ident_buf;
-    store.hinted_hash = fs.ident_hash;
-    store.hints = &word->hints;
-    store.hinted_text = word->name;
+    fs.ident_word = word;
     detect_function(ctx, fs);
-    store.hints = nullptr;
+    fs.ident_word = nullptr;
   }
 
   if (fs.wndproc_pending == 1) {

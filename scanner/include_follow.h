@@ -9,7 +9,7 @@
 
 namespace vorn {
 
-struct RunContext;
+struct ScanOptions;
 struct ScanRecord;
 
 // Nesting deeper than this is not followed (each level keeps its file's
@@ -21,7 +21,7 @@ struct IncludeTarget {
   std::string_view name;  // as written between the delimiters
   std::string_view base;  // its last component, the module table's name
 };
-bool include_target(const RunContext& ctx, std::string_view rest, IncludeTarget& target);
+bool include_target(const ScanOptions& options, std::string_view rest, IncludeTarget& target);
 
 // A header read and scanned ahead of the run, from the state its include
 // line was met in.
@@ -35,15 +35,7 @@ struct HeaderAhead {
 
 // Reads the header from the first search slot that opens it, and tells
 // where that was; false if none.
-bool read_header(const RunContext& ctx, std::string_view name, std::vector<char>& text, std::string& path);
-
-// rest is the line from the character behind the keyword "include" on.
-// ahead, when given, is the header as a scan ahead found it. A header to
-// scan is left in ctx.scan.header, its module entry current: the include
-// stack scans it, then calls end_header.
-void follow_include(RunContext& ctx, std::string_view rest, const HeaderAhead* ahead = nullptr);
-
-// The header's scan is through: its includer's module is current again.
-void end_header(RunContext& ctx, int includer_module);
+bool read_header(const std::vector<std::string>& search_paths, std::string_view name, std::vector<char>& text,
+                 std::string& path);
 
 }  // namespace vorn

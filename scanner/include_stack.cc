@@ -4,10 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "scanner/applying_sink.h"
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
+#include "scanner/scan_state.h"
+#include "scanner/scanner.h"
+#include "symbols/symbol_store.h"
 
 namespace vorn {
 
@@ -25,14 +28,23 @@ struct ScanFrame {
 
 class IncludeStack {
  public:
-  explicit IncludeStack(RunContext& ctx) : ctx_(ctx), hints_size_(ctx.symbols.record_hints.size()) {}
+  // A scan into a record (no applying sink) never stops at a header: its
+  // include lines are recorded.
+  explicit IncludeStack(Scanner& scanner)
+      : sc_(scanner),
+        apply_(scanner.sink.applying()),
+        hints_size_(apply_ != nullptr ? apply_->targets().symbols.record_hints.size() : 0) {}
   // Also when a scan ends in an exception: the records' hints go.
-  ~IncludeStack() { ctx_.symbols.record_hints.resize(hints_size_); }
+  ~IncludeStack() {
+    if (apply_ != nullptr) apply_->targets().symbols.record_hints.resize(hints_size_);
+  }
   IncludeStack(const IncludeStack&) = delete;
   IncludeStack& operator=(const IncludeStack&) = delete;
 
   void push_text(std::string_view text) { frames_.emplace_back().scan.emplace(text); }
-  void push_record(const ScanRecord& record) { begin_replay(ctx_, frames_.emplace_back().replay, record); }
+  void push_record(const ScanRecord& record) {
+    begin_replay(apply_->targets().symbols, frames_.emplace_back().replay, record);
+  }
 
   void run() {
     while (!frames_.empty()) {
@@ -41,11 +53,11 @@ class IncludeStack {
         continue;
       }
       ScanFrame& done = frames_.back();
-      if (done.replay.record != nullptr) end_replay(ctx_, done.replay);
+      if (done.replay.record != nullptr) end_replay(apply_->targets().symbols, done.replay);
       const int includer_module = done.includer_module;
       frames_.pop_back();
       if (frames_.empty()) break;
-      end_header(ctx_, includer_module);
+      apply_->end_header(includer_module);
       frames_.back().after_include = true;
     }
   }
@@ -57,28 +69,28 @@ class IncludeStack {
     const bool resume = f.after_include;
     f.after_include = false;
     if (f.replay.record != nullptr) {
-      if (!resume || replay_holds_after_include(ctx_, f.replay)) {
-        ReplayStop stop = replay_events(ctx_, f.replay);
+      if (!resume || replay_holds_after_include(*apply_, f.replay)) {
+        ReplayStop stop = replay_events(*apply_, f.replay);
         if (stop != ReplayStop::diverged) return stop == ReplayStop::end;
       }
       // The rest of the file is scanned from where the scan ahead met the
       // include line, in the state the run has now.
       f.scan.emplace(f.replay.record->includes[f.replay.next_include - 1].scan);
-      end_replay(ctx_, f.replay);
+      end_replay(apply_->targets().symbols, f.replay);
       f.replay.record = nullptr;
-      return resume_scan_after_include(ctx_, *f.scan);
+      return resume_scan_after_include(sc_, *f.scan);
     }
-    if (resume) return resume_scan_after_include(ctx_, *f.scan);
-    return scan_lines(ctx_, *f.scan);
+    if (resume) return resume_scan_after_include(sc_, *f.scan);
+    return scan_lines(sc_, *f.scan);
   }
 
   void push_header() {
-    HeaderStart& next = ctx_.scan.header;
+    HeaderStart& next = sc_.scan.header;
     next.pending = false;
     ScanFrame& f = frames_.emplace_back();
     f.includer_module = next.includer_module;
     if (next.record != nullptr) {
-      begin_replay(ctx_, f.replay, *next.record);
+      begin_replay(apply_->targets().symbols, f.replay, *next.record);
     } else if (next.ahead_text != nullptr) {
       f.scan.emplace(std::string_view(next.ahead_text->data(), next.ahead_text->size()));
     } else {
@@ -87,21 +99,22 @@ class IncludeStack {
     }
   }
 
-  RunContext& ctx_;
+  Scanner& sc_;
+  ApplyingSink* apply_;
   std::size_t hints_size_;
   std::vector<ScanFrame> frames_;
 };
 
 }  // namespace
 
-void scan_file(RunContext& ctx, std::string_view text) {
-  IncludeStack stack(ctx);
+void scan_file(Scanner& scanner, std::string_view text) {
+  IncludeStack stack(scanner);
   stack.push_text(text);
   stack.run();
 }
 
-void replay_scan(RunContext& ctx, const ScanRecord& record) {
-  IncludeStack stack(ctx);
+void replay_scan(Scanner& scanner, const ScanRecord& record) {
+  IncludeStack stack(scanner);
   stack.push_record(record);
   stack.run();
 }

@@ -9,16 +9,17 @@
 
 namespace vorn {
 
-struct RunContext;
+struct Scanner;
 struct ScanRecord;
 
 // Scans text as the file whose module entry is current, with the headers
 // it includes.
-void scan_file(RunContext& ctx, std::string_view text);
+void scan_file(Scanner& scanner, std::string_view text);
 
 // Applies a record made by a scan ahead of the current file, with the
-// headers it includes; where a header leaves the declaration state other
-// than the scan ahead assumed, the rest of the file is scanned instead.
-void replay_scan(RunContext& ctx, const ScanRecord& record);
+// headers it includes, to the scanner's sink (an ApplyingSink); where a
+// header leaves the declaration state other than the scan ahead assumed,
+// the rest of the file is scanned instead.
+void replay_scan(Scanner& scanner, const ScanRecord& record);
 
 }  // namespace vorn

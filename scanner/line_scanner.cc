@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "driver/run_context.h"
+#include "scanner/scan_state.h"
+#include "scanner/scanner.h"
+#include "scanner/word_cache.h"
 #include "scanner/char_class.h"
 #include "scanner/conditionals.h"
 #include "scanner/identifier.h"
@@ -50,22 +52,15 @@ void FileScan::cut_line(std::size_t n) {
 
 namespace {
 
-void end_of_body(RunContext& ctx) {
-  if (ctx.recorder != nullptr)
-    ctx.recorder->add_close();
-  else
-    close_function(ctx.symbols, ctx.work_file);
-}
-
 // What a character of code does once an identifier step is over: braces and
 // the declaration state.
-inline void code_character(RunContext& ctx, FileScan& fs, char ch) {
+inline void code_character(Scanner& ctx, FileScan& fs, char ch) {
   if (ch == '{') {
     ++fs.brace_depth;
   } else if (ch == '}') {
     --fs.brace_depth;
     if (fs.brace_depth == 0 && fs.in_function == 1) {
-      end_of_body(ctx);
+      ctx.sink.close_body();
       fs.in_function = 0;
     }
   }
@@ -81,7 +76,7 @@ inline bool next_step(FileScan& fs) {
 }
 
 // The character steps of the current line from the cursor on.
-void scan_steps(RunContext& ctx, FileScan& fs) {
+void scan_steps(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
   do {
     const char* b = fs.line_buf.c_str();
@@ -135,8 +130,9 @@ void scan_steps(RunContext& ctx, FileScan& fs) {
 
 // --modern: what a character of code does once an identifier step is
 // over. Besides the classic work: an extern "C" block's braces and those
-// of directive lines are no depth, and the parentheses and the ends of declarators are counted for typedefs.
-inline void code_character_modern(RunContext& ctx, FileScan& fs, char ch) {
+// of directive lines are no depth, and the parentheses and the ends of
+// declarators are counted for typedefs.
+inline void code_character_modern(Scanner& ctx, FileScan& fs, char ch) {
   if ((ch == '{' || ch == '}') && ctx.scan.decl.in_directive == 1) {
     // A macro's braces are the text it stands for, not blocks of the file.
     ch = ' ';
@@ -175,7 +171,7 @@ bool ends_with_backslash(const std::string& line) {
 // and "/*" open comments only in code, a block comment ends only at "*/",
 // '#' marks a directive only in code, and the character that ends an
 // identifier is a step of its own.
-void scan_steps_modern(RunContext& ctx, FileScan& fs) {
+void scan_steps_modern(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
   do {
   again:
@@ -272,7 +268,7 @@ inline void end_line_modern(FileScan& fs, const DeclState& d) {
 
 }  // namespace
 
-bool scan_lines(RunContext& ctx, FileScan& fs) {
+bool scan_lines(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
   fs.modern = ctx.scan.settings.modern;
   for (;;) {
@@ -297,7 +293,7 @@ bool scan_lines(RunContext& ctx, FileScan& fs) {
   return true;
 }
 
-bool resume_scan_after_include(RunContext& ctx, FileScan& fs) {
+bool resume_scan_after_include(Scanner& ctx, FileScan& fs) {
   // The end of the include branch of the identifier step, then the rest of
   // that step and of the file.
   DeclState& d = ctx.scan.decl;

@@ -11,7 +11,8 @@
 
 namespace vorn {
 
-struct RunContext;
+struct Scanner;
+struct WordAnswer;
 
 // A file's text, read whole, handed out line by line.
 struct SourceStream {
@@ -36,6 +37,7 @@ struct FileScan {
   std::string line_buf;  // the current line with its line end; c_str() ends it
   std::string ident_buf;
   uint64_t ident_hash = 0;  // of ident_buf, once read_identifier has looked it up
+  WordAnswer* ident_word = nullptr;  // its cached answer, while function detection takes it
   char quote_char = 0;
   int in_comment = 0;
   int continued = 0;
@@ -80,11 +82,11 @@ struct FileScan {
 // Scans the lines of fs from its position on: true at the end of the file,
 // false at an include line whose header is to be scanned first (left in
 // ctx.scan.header).
-bool scan_lines(RunContext& ctx, FileScan& fs);
+bool scan_lines(Scanner& ctx, FileScan& fs);
 
 // Goes on with a scan whose identifier step has just followed an include
 // directive (fs as it was then); returns as scan_lines does.
-bool resume_scan_after_include(RunContext& ctx, FileScan& fs);
+bool resume_scan_after_include(Scanner& ctx, FileScan& fs);
 
 inline void toggle_quote(char ch, char& quote_char) {
   if (ch != '"' && ch != '\'') return;

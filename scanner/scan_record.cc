@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "driver/run_context.h"
+#include "scanner/applying_sink.h"
 #include "scanner/identifier.h"
 #include "scanner/include_follow.h"
 #include "scanner/include_stack.h"
+#include "scanner/scan_state.h"
+#include "symbols/module_table.h"
 #include "symbols/work_file.h"
 
 namespace vorn {
@@ -76,39 +78,53 @@ constexpr std::size_t kAheadHeaderLimit = std::size_t{4} << 20;
 
 // The header as the run would scan it, from the state of its include line:
 // the outer scan goes on in that state, as if the header were not followed.
-void scan_header_ahead(RunContext& ctx, ScanRecord::IncludePoint& at) {
-  if (ctx.header_hints == nullptr || ctx.scan.include_depth >= kAheadHeaderDepth) return;
+void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& scan, const AheadScan& ahead,
+                       ScanRecord::IncludePoint& at) {
+  if (ahead.header_hints == nullptr || scan.include_depth >= kAheadHeaderDepth) return;
   IncludeTarget target;
-  if (!include_target(ctx, at.rest, target) || !ctx.header_hints->take(target.base, ctx.ahead_order, ctx.ahead_pass)) return;
+  if (!include_target(options, at.rest, target) || !ahead.header_hints->take(target.base, ahead.order, ahead.pass))
+    return;
   auto header = std::make_unique<HeaderAhead>();
-  header->opened = read_header(ctx, target.name, header->text, header->path);
+  header->opened = read_header(ahead.search_paths, target.name, header->text, header->path);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
     header->record = new ScanRecord();
-    ScanRecord* outer = ctx.recorder;
     header->record->start = at.decl;
-    ctx.scan.decl = at.decl;
-    ctx.recorder = header->record;
-    ++ctx.scan.include_depth;
+    scan.decl = at.decl;
+    RecordingSink sink(*header->record, options, words, scan, ahead);
+    Scanner scanner{options, words, scan, sink};
+    ++scan.include_depth;
     // Nested as deep as kAheadHeaderDepth at most: the headers it names are
     // recorded, not followed.
-    scan_file(ctx, std::string_view(header->text.data(), header->text.size()));
-    --ctx.scan.include_depth;
-    header->record->end = ctx.scan.decl;
-    prepare_bodies(ctx, *header->record);
-    ctx.recorder = outer;
-    ctx.scan.decl = at.decl;
+    scan_file(scanner, std::string_view(header->text.data(), header->text.size()));
+    --scan.include_depth;
+    header->record->end = scan.decl;
+    prepare_bodies(ahead.symbols, *header->record);
+    scan.decl = at.decl;
   }
   at.header = std::move(header);
 }
 
 }  // namespace
 
-void ScanRecord::add_include(RunContext& ctx, std::string_view rest, const FileScan& fs) {
+ScanRecord::IncludePoint& ScanRecord::add_include(std::string_view rest, const DeclState& d, const FileScan& fs) {
   Event e{};
   e.op = kInclude;
   events.push_back(e);
-  includes.push_back(IncludePoint{std::string(rest), ctx.scan.decl, fs, nullptr});
-  scan_header_ahead(ctx, includes.back());
+  includes.push_back(IncludePoint{std::string(rest), d, fs, nullptr});
+  return includes.back();
+}
+
+void RecordingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
+  record_.add_symbol(ScanRecord::kSymbol, kind, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth, d);
+}
+
+void RecordingSink::global(const FileScan& fs, const DeclState& d) {
+  record_.add_symbol(ScanRecord::kGlobal, SymbolKind::use, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth,
+                     d);
+}
+
+void RecordingSink::include(std::string_view rest, const FileScan& fs) {
+  scan_header_ahead(options_, words_, scan_, ahead_, record_.add_include(rest, scan_.decl, fs));
 }
 
 bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
@@ -132,8 +148,7 @@ void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) 
   for (std::size_t i = from; i < table.size(); ++i) names_.insert(table[i]);
 }
 
-void prepare_bodies(RunContext& ctx, ScanRecord& record) {
-  SymbolStore& s = ctx.symbols;
+void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   // The body's function: the run's own entry is not known here, and all a
   // body needs of it is its collections.
   func_node body;
@@ -173,7 +188,8 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
         spare_hints = NameHints{};
         note = AheadNote{};
         s.ahead = &note;
-        record_symbol(s, e.decl, ctx.modules.cur_module, name, e.line, e.depth, e.kind);
+        // The body's names belong to no module the run knows yet.
+        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind);
         s.ahead = nullptr;
         s.hints = nullptr;
         s.cur_func = nullptr;
@@ -212,34 +228,35 @@ void prepare_bodies(RunContext& ctx, ScanRecord& record) {
                events.end());
 }
 
-void begin_replay(RunContext& ctx, ReplayCursor& c, const ScanRecord& record) {
+void begin_replay(SymbolStore& store, ReplayCursor& c, const ScanRecord& record) {
   // Where each name of the record sits in the big trees, kept for its later
   // events; a header's record applied from inside this one stacks its own
   // above these.
-  std::vector<NameHints>& hints = ctx.symbols.record_hints;
+  std::vector<NameHints>& hints = store.record_hints;
   c = ReplayCursor{&record, 0, 0, hints.size()};
   hints.resize(c.hints_base + record.name_list.size());
 }
 
-void end_replay(RunContext& ctx, const ReplayCursor& c) { ctx.symbols.record_hints.resize(c.hints_base); }
+void end_replay(SymbolStore& store, const ReplayCursor& c) { store.record_hints.resize(c.hints_base); }
 
-bool replay_holds_after_include(RunContext& ctx, const ReplayCursor& c) {
+bool replay_holds_after_include(ApplyingSink& sink, const ReplayCursor& c) {
   const ScanRecord::IncludePoint& at = c.record->includes[c.next_include - 1];
   // A header that was scanned leaves the directive state cleared. The rest
   // of the include line reads no name, so that state is not read again
   // before the next line sets it, unless the line is continued.
-  DeclState after = ctx.scan.decl;
+  DeclState after = sink.scan().decl;
   if (at.scan.continued == 0) after.in_directive = at.decl.in_directive;
   if (after == at.decl) return true;
   // The rest of the file meets another state than the scan ahead did.
-  ++ctx.ahead_counts.resumed;
+  ++sink.targets().ahead_counts.resumed;
   return false;
 }
 
-ReplayStop replay_events(RunContext& ctx, ReplayCursor& c) {
+ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
   const ScanRecord& record = *c.record;
-  DeclState& d = ctx.scan.decl;
-  SymbolStore& store = ctx.symbols;
+  const ApplyTargets& t = sink.targets();
+  DeclState& d = sink.scan().decl;
+  SymbolStore& store = t.symbols;
   std::vector<NameHints>& hints = store.record_hints;
   const std::size_t base = c.hints_base;
   while (c.next_event < record.events.size()) {
@@ -248,7 +265,7 @@ ReplayStop replay_events(RunContext& ctx, ReplayCursor& c) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
         const std::string_view name = record.name_of(e);
-        const int module = ctx.modules.cur_module;
+        const int module = t.modules.cur_module;
         store.hinted_name = name;
         store.hinted_hash = record.hash_of(e);
         store.hints = &hints[base + e.name];
@@ -266,7 +283,7 @@ ReplayStop replay_events(RunContext& ctx, ReplayCursor& c) {
             else
               note_variable(store, e.decl, module, store.global_tree, name, e.line, NoteMode::add);
             if (e.ahead == ScanRecord::kBodyStart) {
-              ++ctx.ahead_counts.bodies;
+              ++t.ahead_counts.bodies;
               store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
             }
             break;
@@ -276,20 +293,20 @@ ReplayStop replay_events(RunContext& ctx, ReplayCursor& c) {
       }
       case ScanRecord::kClose:
         if (e.ahead == ScanRecord::kBodyEnd)
-          close_prepared_function(store, ctx.work_file, ctx.modules.cur_module, record.prepared, e.slot,
+          close_prepared_function(store, t.work_file, t.modules.cur_module, record.prepared, e.slot,
                                   store.ahead_types.data());
         else
-          close_function(store, ctx.work_file);
+          close_function(store, t.work_file);
         break;
       case ScanRecord::kWindowProc:
-        add_window_proc(ctx, record.name_of(e));
+        sink.window_proc(record.name_of(e));
         break;
       case ScanRecord::kInclude: {
         const ScanRecord::IncludePoint& at = record.includes[c.next_include++];
         d = at.decl;
-        follow_include(ctx, at.rest, at.header.get());
-        if (ctx.scan.header.pending) return ReplayStop::header;
-        if (!replay_holds_after_include(ctx, c)) return ReplayStop::diverged;
+        sink.follow_include(at.rest, at.header.get());
+        if (sink.scan().header.pending) return ReplayStop::header;
+        if (!replay_holds_after_include(sink, c)) return ReplayStop::diverged;
         break;
       }
     }

@@ -23,12 +23,14 @@
 #include "scanner/decl_state.h"
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
+#include "scanner/scanner.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
 
 namespace vorn {
 
-struct RunContext;
+class ApplyingSink;
+class HeaderHints;
 
 struct ScanRecord {
   enum Op : uint8_t {
@@ -94,9 +96,8 @@ struct ScanRecord {
                   const DeclState& d);
   void add_close();
   void add_window_proc(std::string_view name);
-  // Also reads and scans ahead the header the line names, unless the run
-  // has read one of that name already.
-  void add_include(RunContext& ctx, std::string_view rest, const FileScan& fs);
+  // The include line met in state d, fs as it was then.
+  IncludePoint& add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
 
  private:
   uint32_t intern(std::string_view name, uint64_t hash);
@@ -105,7 +106,7 @@ struct ScanRecord {
 // Makes ahead, on a worker, the detail records of the whole function bodies
 // in record (those with no header, prototype or other definition between
 // their definition and their close), and marks their events.
-void prepare_bodies(RunContext& ctx, ScanRecord& record);
+void prepare_bodies(SymbolStore& store, ScanRecord& record);
 
 // The names the run has put in its module table, as far as the scans ahead
 // have been told: a header among them is not followed again. And the
@@ -138,6 +139,41 @@ class HeaderHints {
   std::unordered_map<std::string, Taker, Hash, Equal> taken_;  // the earliest file to take each
 };
 
+// What a worker's scan ahead reads besides the scanner's own state: where
+// headers are searched, which of them it may take on, and its own store,
+// for the bodies it prepares.
+struct AheadScan {
+  const std::vector<std::string>& search_paths;
+  HeaderHints* header_hints = nullptr;  // null: a header is recorded, not read
+  uint64_t order = 0;                   // the file's place in the run's order
+  uint32_t pass = 0;                    // the file's scans before this one
+  SymbolStore& symbols;
+};
+
+// The sink of a scan ahead: what the scan finds goes into a record, and a
+// header an include line names is read and scanned ahead into a record of
+// its own, from the state of the line.
+class RecordingSink final : public ScanSink {
+ public:
+  RecordingSink(ScanRecord& record, const ScanOptions& options, WordState& words, ScanState& scan,
+                const AheadScan& ahead)
+      : record_(record), options_(options), words_(words), scan_(scan), ahead_(ahead) {}
+
+  void symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) override;
+  void global(const FileScan& fs, const DeclState& d) override;
+  void close_body() override { record_.add_close(); }
+  void window_proc(std::string_view name) override { record_.add_window_proc(name); }
+  void include(std::string_view rest, const FileScan& fs) override;
+
+ private:
+  ScanRecord& record_;
+  // What the scan reads, for the scan of a header ahead.
+  ScanOptions options_;
+  WordState& words_;
+  ScanState& scan_;
+  const AheadScan& ahead_;
+};
+
 // Where the application of a record to the run stands.
 struct ReplayCursor {
   const ScanRecord* record = nullptr;
@@ -152,16 +188,16 @@ enum class ReplayStop : uint8_t {
   diverged,  // a header left another state than the scan ahead assumed
 };
 
-void begin_replay(RunContext& ctx, ReplayCursor& c, const ScanRecord& record);
-void end_replay(RunContext& ctx, const ReplayCursor& c);
+void begin_replay(SymbolStore& store, ReplayCursor& c, const ScanRecord& record);
+void end_replay(SymbolStore& store, const ReplayCursor& c);
 
 // Applies the record's events from the cursor on, as the scan itself would
 // have; the file's module entry is current. At diverged, the rest of the
 // file is to be scanned from the last include point's scan.
-ReplayStop replay_events(RunContext& ctx, ReplayCursor& c);
+ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c);
 
 // Once the header of the last include point is through: whether the rest
 // of the record holds (else the rest of the file is scanned).
-bool replay_holds_after_include(RunContext& ctx, const ReplayCursor& c);
+bool replay_holds_after_include(ApplyingSink& sink, const ReplayCursor& c);
 
 }  // namespace vorn

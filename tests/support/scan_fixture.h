@@ -60,7 +60,14 @@ struct ScanFixture {
   }
 
   // Scans text as the file now in cur_module.
-  void scan(std::string_view text) { vorn::scan_file(ctx, text); }
+  void scan(std::string_view text) {
+    const vorn::ScanOptions options = vorn::scan_options(ctx.options);
+    vorn::ApplyingSink apply(vorn::ApplyTargets{ctx.symbols, ctx.work_file, ctx.modules, ctx.out, ctx.err,
+                                                ctx.missing_input, ctx.search_paths, ctx.ahead_counts},
+                             ctx.scan, options);
+    vorn::Scanner scanner{options, ctx.words, ctx.scan, apply};
+    vorn::scan_file(scanner, text);
+  }
 
   // Makes a new module current, as the driver does for the next file.
   int next_module(const std::string& name) {

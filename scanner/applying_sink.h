@@ -1,0 +1,76 @@
+// The sink that applies what the scanner finds to the run at once: the
+// symbol store, the work file, the module table and the report's list of
+// files. Replaying a record made ahead is applying its events here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scanner/scanner.h"
+
+namespace vorn {
+
+class Output;
+class ErrorOutput;
+class WorkFile;
+struct ModuleTable;
+struct SymbolStore;
+struct ScanState;
+
+// How the files scanned ahead were taken: their record applied, the file
+// scanned again (its first state was not the one assumed), the rest of a
+// file scanned again after a header that changed the state.
+struct AheadCounts {
+  int replayed = 0;
+  int rescanned = 0;
+  int resumed = 0;
+  int headers = 0;    // headers whose scan ahead was applied
+  int bodies = 0;     // function bodies applied from records made ahead
+  int redone = 0;     // records applied that a worker made again from the state the file before left
+  int fallbacks = 0;  // workers that gave up for want of memory, leaving their files to the run
+};
+
+// What the applying sink writes to besides the store: the report stream
+// for the lines of the files read, the error output, and the flag a
+// missing input sets.
+struct ApplyTargets {
+  SymbolStore& symbols;
+  WorkFile& work_file;
+  ModuleTable& modules;
+  Output& out;
+  ErrorOutput& err;
+  bool& missing_input;
+  const std::vector<std::string>& search_paths;
+  AheadCounts& ahead_counts;
+};
+
+class ApplyingSink final : public ScanSink {
+ public:
+  ApplyingSink(const ApplyTargets& targets, ScanState& scan, const ScanOptions& options)
+      : t_(targets), scan_(scan), options_(options) {}
+
+  void symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) override;
+  void global(const FileScan& fs, const DeclState& d) override;
+  void close_body() override;
+  void window_proc(std::string_view name) override;
+  void include(std::string_view rest, const FileScan&) override { follow_include(rest, nullptr); }
+  ApplyingSink* applying() override { return this; }
+
+  // ahead, when given, is the header as a scan ahead found it. A header to
+  // scan is left in the scan state's header, its module entry current: the
+  // include stack scans it, then calls end_header.
+  void follow_include(std::string_view rest, const HeaderAhead* ahead);
+  // The header's scan is through: its includer's module is current again.
+  void end_header(int includer_module);
+
+  const ApplyTargets& targets() const { return t_; }
+  ScanState& scan() { return scan_; }
+
+ private:
+  ApplyTargets t_;
+  ScanState& scan_;
+  ScanOptions options_;
+};
+
+}  // namespace vorn
