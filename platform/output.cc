@@ -74,17 +74,48 @@ void Output::put_repeated(char c, std::size_t n) {
   }
 }
 
+namespace {
+
+// "00" to "99": two digits a step, from the right.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(unsigned long long u) {
+  int n = 1;
+  for (;;) {
+    if (u < 10) return n;
+    if (u < 100) return n + 1;
+    if (u < 1000) return n + 2;
+    if (u < 10000) return n + 3;
+    u /= 10000;
+    n += 4;
+  }
+}
+
+}  // namespace
+
 std::size_t Output::format_int(long long v, char* out) {
-  char tmp[24];
-  std::size_t n = 0;
-  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  do {
-    tmp[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
   std::size_t len = 0;
-  if (v < 0) out[len++] = '-';
-  while (n > 0) out[len++] = tmp[--n];
+  unsigned long long u = static_cast<unsigned long long>(v);
+  if (v < 0) {
+    out[len++] = '-';
+    u = 0ull - u;
+  }
+  len += static_cast<std::size_t>(digit_count(u));
+  char* p = out + len;
+  while (u >= 100) {
+    const unsigned pair = static_cast<unsigned>(u % 100);
+    u /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * pair, 2);
+  }
+  if (u >= 10) {
+    std::memcpy(p - 2, kDigitPairs + 2 * u, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + u);
+  }
   return len;
 }
 

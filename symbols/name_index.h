@@ -18,6 +18,26 @@
 
 namespace vorn {
 
+// The last n bytes (n < 8) of a text, at p, as a little-endian number with
+// zeros above: loaded in a few fixed-size pieces, never past the text's end
+// nor, when the text is at least eight long (whole), before its start.
+inline uint64_t tail_bytes(const char* p, std::size_t n, bool whole) {
+  uint64_t v = 0;
+  if (n == 0) return 0;
+  if (whole) {
+    std::memcpy(&v, p + n - 8, 8);
+    return v >> (8 * (8 - n));
+  }
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return lo | (static_cast<uint64_t>(hi) << (8 * (n - 4)));
+  }
+  const auto byte = [&](std::size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
 inline uint64_t hash_name(std::string_view s) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0x100000001B3ull);
   const char* p = s.data();
@@ -30,8 +50,7 @@ inline uint64_t hash_name(std::string_view s) {
     p += 8;
     n -= 8;
   }
-  uint64_t v = 0;
-  std::memcpy(&v, p, n);
+  const uint64_t v = tail_bytes(p, n, s.size() >= 8);
   h = (h ^ v) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   h *= 0x94D049BB133111EBull;
@@ -52,9 +71,8 @@ inline bool same_text(std::string_view a, std::string_view b) {
     std::memcpy(&y, q, 8);
     if (x != y) return false;
   }
-  for (; n > 0; --n)
-    if (*p++ != *q++) return false;
-  return true;
+  const bool whole = a.size() >= 8;
+  return tail_bytes(p, n, whole) == tail_bytes(q, n, whole);
 }
 
 // The name of a record: its text lives in the arena of the record's tree,

@@ -1,5 +1,6 @@
 // The ordered walk of a tree: ascending unsigned byte order, whether the
-// tree is sorted on one thread or in parts merged.
+// tree is sorted on one thread or in parts merged. The hash and the test of
+// equal texts read the text's bytes and nothing around them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,27 @@ TEST(NameIndex, InOrderIsByteOrderOnAnyNumberOfThreads) {
     for (std::size_t i = 0; i < walk.size(); ++i) same = same && walk[i]->name.view() == names[i];
     EXPECT_TRUE(same) << "threads " << threads;
   }
+}
+
+// Every length up to past two words, a text placed among other bytes and
+// compared with copies that differ in one byte each.
+TEST(NameIndex, HashAndEqualityReadOnlyTheText) {
+  for (std::size_t len = 0; len <= 20; ++len) {
+    std::string text;
+    for (std::size_t i = 0; i < len; ++i) text += static_cast<char>('a' + (i * 7) % 26);
+    const std::string left = "\x01\x02\x03\x04\x05\x06\x07\x08" + text + "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8";
+    const std::string right = "zzzzzzzz" + text + "ZZZZZZZZ";
+    const std::string_view a(left.data() + 8, len), b(right.data() + 8, len);
+    EXPECT_EQ(vorn::hash_name(a), vorn::hash_name(b)) << len;
+    EXPECT_TRUE(vorn::same_text(a, b)) << len;
+    for (std::size_t i = 0; i < len; ++i) {
+      std::string other = text;
+      other[i] = static_cast<char>(other[i] ^ 0x20);
+      EXPECT_FALSE(vorn::same_text(a, other)) << len << " at " << i;
+      EXPECT_NE(vorn::hash_name(a), vorn::hash_name(other)) << len << " at " << i;
+    }
+  }
+  EXPECT_FALSE(vorn::same_text("abc", "abcd"));
 }
 
 }  // namespace
