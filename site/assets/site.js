@@ -224,7 +224,18 @@
       } else if (e.key === "Escape") {
         input.value = "";
         list.textContent = "";
+      } else if (e.key === "ArrowDown") {
+        var first = list.querySelector("a");
+        if (first) { first.focus(); e.preventDefault(); }
       }
+    });
+    // Up and down walk the hits; Escape goes back to the box.
+    list.addEventListener("keydown", function (e) {
+      var links = Array.prototype.slice.call(list.querySelectorAll("a"));
+      var i = links.indexOf(document.activeElement);
+      if (e.key === "ArrowDown" && i + 1 < links.length) { links[i + 1].focus(); e.preventDefault(); }
+      else if (e.key === "ArrowUp") { (i > 0 ? links[i - 1] : input).focus(); e.preventDefault(); }
+      else if (e.key === "Escape") { input.focus(); e.preventDefault(); }
     });
   }
 
