@@ -11,6 +11,7 @@
 #include "driver/run_context.h"
 #include "platform/text_file.h"
 #include "scanner/include_stack.h"
+#include "scanner/speculation.h"
 #include "scanner/line_scanner.h"
 
 namespace vorn {
@@ -125,15 +126,13 @@ void drop_job(AheadJob& job) {
   job.record = ScanRecord();
 }
 
-// Whether a file scanned ahead (second) began in another state than the
-// scan of the file before it (first) left.
 bool starts_apart(const AheadJob& first, const AheadJob& second) {
-  return first.scanned && second.scanned && !(first.record.end == second.record.start);
+  return starts_apart(first.scanned, first.record.end, second.scanned, second.record.start);
 }
 
 }  // namespace
 
-bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
+bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count, workers); }
 
 ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
   // Each worker copies the words and types on its own thread, while the
@@ -404,18 +403,28 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
         if (short_) {
           job->done = true;
           wake = waiting_ && at == 0;
-        } else if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
-          redo = job;
-          start = jobs_[at - 1]->record.end;
         } else {
-          job->done = true;
-          // The run waits for the oldest job only.
-          wake = waiting_ && at == 0;
           // The run cannot have taken the next job: this one was not done.
-          if (at + 1 < jobs_.size() && jobs_[at + 1]->done && starts_apart(*job, *jobs_[at + 1])) {
-            redo = jobs_[at + 1].get();
-            redo->done = false;
-            start = job->record.end;
+          const bool before = at > 0 && jobs_[at - 1]->done;
+          const bool after = at + 1 < jobs_.size() && jobs_[at + 1]->done;
+          switch (scan_again(before, before && starts_apart(*jobs_[at - 1], *job), after,
+                             after && starts_apart(*job, *jobs_[at + 1]))) {
+            case ScanAgain::this_file:
+              redo = job;
+              start = jobs_[at - 1]->record.end;
+              break;
+            case ScanAgain::next_file:
+              job->done = true;
+              wake = waiting_ && at == 0;
+              redo = jobs_[at + 1].get();
+              redo->done = false;
+              start = job->record.end;
+              break;
+            case ScanAgain::none:
+              job->done = true;
+              // The run waits for the oldest job only.
+              wake = waiting_ && at == 0;
+              break;
           }
         }
       }

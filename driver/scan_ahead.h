@@ -126,7 +126,7 @@ class ScanAhead {
   std::unique_ptr<MemoryRelief> relief_;
 };
 
-// Whether files can be scanned ahead from now on.
-bool can_scan_ahead(const RunContext& ctx);
+// Whether files can be scanned ahead from now on, by that many workers.
+bool can_scan_ahead(const RunContext& ctx, int workers);
 
 }  // namespace vorn
