@@ -58,7 +58,7 @@ void reset_job(AheadJob& job) {
 }
 
 // The scan of a file read, from the state start.
-void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
+void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
   // Headers are searched from the specification's directory first.
@@ -66,9 +66,8 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
   const AheadScan ahead{ctx.search_paths, ctx.header_hints, job.order, job.passes++, ctx.symbols};
   r.start = start;
   ctx.scan.decl = start;
-  const ScanOptions options = scan_options(ctx.options);
-  RecordingSink sink(r, options, ctx.words, ctx.scan, ahead);
-  Scanner scanner{options, ctx.words, ctx.scan, sink};
+  RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
+  Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
   scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
   r.end = ctx.scan.decl;
   prepare_bodies(ctx.symbols, r);
@@ -79,7 +78,7 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
 
 // Whether the job's file is to be read ahead: found, and not too large;
 // size is its length.
-bool locate_job(RunContext& ctx, AheadJob& job, std::size_t& size) {
+bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {
   if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
   if (!job.item.found) return false;
   struct stat st;
@@ -88,7 +87,7 @@ bool locate_job(RunContext& ctx, AheadJob& job, std::size_t& size) {
   return true;
 }
 
-void scan_job(RunContext& ctx, AheadJob& job) {
+void scan_job(AheadWorker& ctx, AheadJob& job) {
   job.read = true;
   job.opened = read_text_file(job.item.path, job.text);
   if (!job.opened) return;
@@ -146,11 +145,11 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
     workers = 0;
   }
   for (int i = 0; i < workers; ++i) {
-    RunContext* c = nullptr;
+    AheadWorker* c = nullptr;
     try {
-      auto w = std::make_unique<RunContext>(-1);
+      auto w = std::make_unique<AheadWorker>();
       auto t = std::make_unique<WorkerThread>();
-      w->options = ctx.options;
+      w->options = scan_options(ctx.options);
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       w->scan.type_count = ctx.scan.type_count;
@@ -350,7 +349,7 @@ void ScanAhead::recycle(std::unique_lock<std::mutex>& lock) {
   if (freed) room_.notify_all();
 }
 
-void ScanAhead::work(RunContext& ctx, bool broken) {
+void ScanAhead::work(AheadWorker& ctx, bool broken) {
   for (;;) {
     AheadJob* job = nullptr;
     {
