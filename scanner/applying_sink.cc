@@ -56,7 +56,7 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   Output& out = t_.out;
   // Scanned already in this run, as a header or as a source file: by its
   // name, or with --modern by the path it opens at (below).
-  const bool modern = scan_.settings.modern;
+  const bool modern = options_.modern;
   if (!modern && has_module(m, target.base)) return;
   if (!followed) return;
 
