@@ -9,6 +9,7 @@
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "scanner/scan_state.h"
+#include "scanner/speculation.h"
 #include "scanner/word_cache.h"
 #include "symbols/module_table.h"
 #include "symbols/symbol_store.h"
@@ -110,7 +111,7 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
                                  ahead != nullptr ? ahead->path : own_path});
   next.record = nullptr;
   next.ahead_text = nullptr;
-  if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == scan_.decl) {
+  if (ahead != nullptr && ahead->record != nullptr && record_applies(ahead->record->start, scan_.decl)) {
     ++t_.ahead_counts.headers;
     next.record = ahead->record;
   } else if (ahead != nullptr) {
