@@ -11,6 +11,7 @@
 #include "driver/run_context.h"
 #include "platform/text_file.h"
 #include "scanner/include_stack.h"
+#include "scanner/speculation.h"
 #include "scanner/line_scanner.h"
 
 namespace vorn {
@@ -57,7 +58,7 @@ void reset_job(AheadJob& job) {
 }
 
 // The scan of a file read, from the state start.
-void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
+void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
   // Headers are searched from the specification's directory first.
@@ -65,9 +66,8 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
   const AheadScan ahead{ctx.search_paths, ctx.header_hints, job.order, job.passes++, ctx.symbols};
   r.start = start;
   ctx.scan.decl = start;
-  const ScanOptions options = scan_options(ctx.options);
-  RecordingSink sink(r, options, ctx.words, ctx.scan, ahead);
-  Scanner scanner{options, ctx.words, ctx.scan, sink};
+  RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
+  Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
   scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
   r.end = ctx.scan.decl;
   prepare_bodies(ctx.symbols, r);
@@ -78,7 +78,7 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
 
 // Whether the job's file is to be read ahead: found, and not too large;
 // size is its length.
-bool locate_job(RunContext& ctx, AheadJob& job, std::size_t& size) {
+bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {
   if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
   if (!job.item.found) return false;
   struct stat st;
@@ -87,7 +87,7 @@ bool locate_job(RunContext& ctx, AheadJob& job, std::size_t& size) {
   return true;
 }
 
-void scan_job(RunContext& ctx, AheadJob& job) {
+void scan_job(AheadWorker& ctx, AheadJob& job) {
   job.read = true;
   job.opened = read_text_file(job.item.path, job.text);
   if (!job.opened) return;
@@ -125,15 +125,13 @@ void drop_job(AheadJob& job) {
   job.record = ScanRecord();
 }
 
-// Whether a file scanned ahead (second) began in another state than the
-// scan of the file before it (first) left.
 bool starts_apart(const AheadJob& first, const AheadJob& second) {
-  return first.scanned && second.scanned && !(first.record.end == second.record.start);
+  return starts_apart(first.scanned, first.record.end, second.scanned, second.record.start);
 }
 
 }  // namespace
 
-bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
+bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count, workers); }
 
 ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
   // Each worker copies the words and types on its own thread, while the
@@ -147,15 +145,14 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
     workers = 0;
   }
   for (int i = 0; i < workers; ++i) {
-    RunContext* c = nullptr;
+    AheadWorker* c = nullptr;
     try {
-      auto w = std::make_unique<RunContext>(-1);
+      auto w = std::make_unique<AheadWorker>();
       auto t = std::make_unique<WorkerThread>();
-      w->options = ctx.options;
+      w->options = scan_options(ctx.options);
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       w->scan.type_count = ctx.scan.type_count;
-      w->scan.settings = ctx.scan.settings;
       c = w.get();
       contexts_.push_back(std::move(w));
       threads_.push_back(std::move(t));
@@ -351,7 +348,7 @@ void ScanAhead::recycle(std::unique_lock<std::mutex>& lock) {
   if (freed) room_.notify_all();
 }
 
-void ScanAhead::work(RunContext& ctx, bool broken) {
+void ScanAhead::work(AheadWorker& ctx, bool broken) {
   for (;;) {
     AheadJob* job = nullptr;
     {
@@ -404,18 +401,28 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
         if (short_) {
           job->done = true;
           wake = waiting_ && at == 0;
-        } else if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
-          redo = job;
-          start = jobs_[at - 1]->record.end;
         } else {
-          job->done = true;
-          // The run waits for the oldest job only.
-          wake = waiting_ && at == 0;
           // The run cannot have taken the next job: this one was not done.
-          if (at + 1 < jobs_.size() && jobs_[at + 1]->done && starts_apart(*job, *jobs_[at + 1])) {
-            redo = jobs_[at + 1].get();
-            redo->done = false;
-            start = job->record.end;
+          const bool before = at > 0 && jobs_[at - 1]->done;
+          const bool after = at + 1 < jobs_.size() && jobs_[at + 1]->done;
+          switch (scan_again(before, before && starts_apart(*jobs_[at - 1], *job), after,
+                             after && starts_apart(*job, *jobs_[at + 1]))) {
+            case ScanAgain::this_file:
+              redo = job;
+              start = jobs_[at - 1]->record.end;
+              break;
+            case ScanAgain::next_file:
+              job->done = true;
+              wake = waiting_ && at == 0;
+              redo = jobs_[at + 1].get();
+              redo->done = false;
+              start = job->record.end;
+              break;
+            case ScanAgain::none:
+              job->done = true;
+              // The run waits for the oldest job only.
+              wake = waiting_ && at == 0;
+              break;
           }
         }
       }

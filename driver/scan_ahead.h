@@ -10,12 +10,17 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "driver/source_feed.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 #include "scanner/scan_record.h"
+#include "scanner/scan_state.h"
+#include "scanner/scanner.h"
+#include "scanner/word_cache.h"
+#include "symbols/symbol_store.h"
 
 namespace vorn {
 
@@ -41,6 +46,18 @@ struct AheadJob {
   std::vector<char> text;
   ScanRecord record;
   bool done = false;
+};
+
+// What a worker holds: what a scan reads (the options, the words, the
+// scanner's state, where headers are searched) and a store for the bodies it
+// prepares; no report, no work file, no module table.
+struct AheadWorker {
+  ScanOptions options;
+  std::vector<std::string> search_paths;
+  WordState words;
+  ScanState scan;
+  SymbolStore symbols;
+  HeaderHints* header_hints = nullptr;
 };
 
 class ScanAhead {
@@ -91,7 +108,7 @@ class ScanAhead {
   static bool relieve(void* self);
 
   // broken: the worker leaves every job it takes to the run.
-  void work(RunContext& ctx, bool broken);
+  void work(AheadWorker& ctx, bool broken);
 
   std::size_t window_ = 0;
   std::size_t batch_ = 0;
@@ -121,12 +138,12 @@ class ScanAhead {
   std::size_t modules_noted_ = 0;
   uint64_t pushed_ = 0;
   std::atomic<int> fallbacks_{0};
-  std::vector<std::unique_ptr<RunContext>> contexts_;
+  std::vector<std::unique_ptr<AheadWorker>> contexts_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
   std::unique_ptr<MemoryRelief> relief_;
 };
 
-// Whether files can be scanned ahead from now on.
-bool can_scan_ahead(const RunContext& ctx);
+// Whether files can be scanned ahead from now on, by that many workers.
+bool can_scan_ahead(const RunContext& ctx, int workers);
 
 }  // namespace vorn

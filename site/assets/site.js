@@ -500,8 +500,11 @@
     document.title = name;
     findGlobal(name).then(function (g) {
       if (!g) { fail(main, "No global is named " + name + "."); return; }
+      var by = el("ul", { cls: "callers" });
+      g[3].forEach(function (f) { by.appendChild(el("li", null, fnLink(f))); });
       show(main, el("article", null, el("h1", null, name + "  ", el("span", { cls: "type", text: "[" + typeName(g[1]) + "]" })),
-                    section("Referred to", refGroups(g[2]))));
+                    section("Referred to", refGroups(g[2])),
+                    section("Used by functions", g[3].length ? by : none())));
     }).catch(function (e) { fail(main, e); });
   }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/numbered.h"
 #include "tests/support/run_vorn.h"
 
 namespace {
@@ -131,8 +132,8 @@ TEST(SpecialFiles, HeaderReadAlreadyIsNotOpenedAheadUnderAnotherPath) {
   spit(dir / "a.c", "#include \"h.h\"\nint a(void)\n{\n}\n");
   std::vector<std::string> args{"-s", "types.c", "a.c"};
   for (int k = 0; k < 20; ++k) {
-    std::string name = "b" + std::to_string(k) + ".c";
-    spit(dir / ("sub/" + name), "#include \"h.h\"\nint b" + std::to_string(k) + "(void)\n{\n}\n");
+    std::string name = vorn_test::numbered("b", k, ".c");
+    spit(dir / ("sub/" + name), vorn_test::numbered("#include \"h.h\"\nint b", k, "(void)\n{\n}\n"));
     args.push_back("sub/" + name);
   }
   ChildResult one = run_at(dir, args, 1);
