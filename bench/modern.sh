@@ -93,8 +93,10 @@ declare -A CALLED=(
   [zstd]="ZSTD_isError MEM_readLE32 ZSTD_freeCCtx"
 )
 # cscope's parser loses its way early in the amalgamation (it lists 2 of the
-# 800 calls of sqlite3_free): there the call lines come from a careful grep.
-declare -A CALLS_BY_GREP=([sqlite]=1)
+# 800 calls of sqlite3_free) and in brotli (none of the 148 calls of
+# BrotliWriteBits): there the call lines come from a careful grep. cscope also
+# lists calls in macro bodies, which belong to no function for vorn.
+declare -A CALLS_BY_GREP=([sqlite]=1 [brotli]=1)
 
 mkdir -p "$WORK/npm" "$WORK/src" "$WORK/out"
 fetch() {  # name package@version

@@ -67,7 +67,7 @@ void take_source(RunContext& ctx, Scanner& scanner, const SourceItem& item, bool
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
   ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
-  if (ctx.scan.settings.modern) ctx.modules.paths_read.insert(plain_path(item.path));
+  if (ctx.options.long_options.modern) ctx.modules.paths_read.insert(plain_path(item.path));
   if (record != nullptr && record_applies(record->start, ctx.scan.decl)) {
     ++ctx.ahead_counts.replayed;
     replay_scan(scanner, *record);
@@ -213,7 +213,6 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 1);
   }
   const LongOptions& longs = ctx.options.long_options;
-  ctx.scan.settings.modern = longs.modern;
   if (longs.help) {
     ctx.out.put(kUsageText);
     ctx.out.put("\n\n");

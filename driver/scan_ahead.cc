@@ -153,7 +153,6 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       w->scan.type_count = ctx.scan.type_count;
-      w->scan.settings = ctx.scan.settings;
       c = w.get();
       contexts_.push_back(std::move(w));
       threads_.push_back(std::move(t));

@@ -57,7 +57,7 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   Output& out = t_.out;
   // Scanned already in this run, as a header or as a source file: by its
   // name, or with --modern by the path it opens at (below).
-  const bool modern = scan_.settings.modern;
+  const bool modern = options_.modern;
   if (!modern && has_module(m, target.base)) return;
   if (!followed) return;
 
@@ -65,10 +65,15 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   next.own_text.clear();
   std::string own_path;
   bool opened;
-  if (ahead != nullptr)
+  if (ahead != nullptr) {
     opened = ahead->opened;
-  else
+  } else if (modern) {
+    const HeaderFound found = read_header_once(t_.search_paths, target.name, m.paths_read, next.own_text, own_path);
+    if (found == HeaderFound::read_before) return;
+    opened = found == HeaderFound::read;
+  } else {
     opened = read_header(t_.search_paths, target.name, next.own_text, own_path);
+  }
   if (!opened) {
     m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, scan_.include_depth + 1, std::string(target.name), {}});
     out.put("* * * Unable to open: ");

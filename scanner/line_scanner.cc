@@ -270,7 +270,7 @@ inline void end_line_modern(FileScan& fs, const DeclState& d) {
 
 bool scan_lines(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
-  fs.modern = ctx.scan.settings.modern;
+  fs.modern = ctx.options.modern;
   for (;;) {
     // A line after a continued one keeps its directive state.
     if (fs.continued == 0)
@@ -300,7 +300,7 @@ bool resume_scan_after_include(Scanner& ctx, FileScan& fs) {
   fs.cut_line(fs.cursor + 1);
   d.member_len = 0;
   d.scope_op = 0;
-  if (ctx.scan.settings.modern) {
+  if (ctx.options.modern) {
     code_character_modern(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
     if (next_step(fs)) {
       scan_steps_modern(ctx, fs);
