@@ -217,8 +217,8 @@ class LineWriter {
       }
     }
     std::string_view head(t_ + b, head_end - b);
-    const func_node* f = in_.functions.find(head);
-    const var_node* g = f == nullptr ? nullptr : in_.globals.find(head);
+    const FuncNode* f = in_.functions.find(head);
+    const VarNode* g = f == nullptr ? nullptr : in_.globals.find(head);
     if (f != nullptr && g != nullptr) {
       // Both: a call goes to the function, anything else to the variable.
       std::size_t k = head_end;

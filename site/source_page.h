@@ -25,7 +25,7 @@ class SourceLinks {
     Name name;
     int32_t module = 0;
   };
-  NamedTree<module_entry> modules_;
+  NameTable<module_entry> modules_;
 };
 
 // The whole page of file (a module or header of the listing); text is its

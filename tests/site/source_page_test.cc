@@ -61,8 +61,8 @@ class SourcePage : public ::testing::Test {
     return page.substr(b + 15, e - b - 15);
   }
 
-  vorn::FuncTree functions;
-  vorn::VarTree globals;
+  vorn::FuncTable functions;
+  vorn::VarTable globals;
   std::vector<std::string> modules{"[unknown]", "a.c", "defs.h"};
   vorn::FileListing listing{{vorn::ListedFile::Kind::module, 1, 0, "a.c", "a.c"}};
   std::vector<std::string> types;
