@@ -48,6 +48,8 @@ const ModernCase kDefinitions[] = {
     {"call inside a body is never a definition", "int f(void) {\n  if( g(x)\n      && y)\n  {\n  }\n}\n",
      "x:0@2 y:0@3",
      "f:1:1@ g:1:0@2"},
+    {"function that returns a function pointer", "static void (*pick(int k))(void) {\n  return 0;\n}\n", "",
+     "pick:11:1@"},
     {"name alone on its line", "static void\nparse\n(int c) {\n}\n", "", "parse:11:2@"},
     {"macro invocation without a semicolon", "DECLARE(x)\nint y;\n", "DECLARE:0@1 x:0@1 y:1@2", ""},
     {"unmatched '(' does not end the scan", "int a = f(1;\nint c;\n", "a:1@1 c:0@2 f:0@1", ""},
