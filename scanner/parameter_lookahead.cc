@@ -326,6 +326,14 @@ ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::str
     r = past;
     close_line = r.line_no();
   }
+  // A name a macro makes, FN(Name)(int a): the list after the macro's.
+  for (int n = 0; n < kMaxDeclaratorNesting; ++n) {
+    Reader past = r;
+    if (!skip_space(past) || past.peek() != '(') break;
+    if (!skip_group(past, &params)) return end;
+    r = past;
+    close_line = r.line_no();
+  }
   const bool macro_name = !has_lower_case(name);
   for (;;) {
     if (!skip_space(r)) return end;

@@ -50,6 +50,7 @@ const ModernCase kDefinitions[] = {
      "f:1:1@ g:1:0@2"},
     {"function that returns a function pointer", "static void (*pick(int k))(void) {\n  return 0;\n}\n", "",
      "pick:11:1@"},
+    {"name made by a macro", "double FN(Cost)(const int* h) {\n  return g(h);\n}\n", "", "FN:6:1@ g:1:0@2"},
     {"name alone on its line", "static void\nparse\n(int c) {\n}\n", "", "parse:11:2@"},
     {"macro invocation without a semicolon", "DECLARE(x)\nint y;\n", "DECLARE:0@1 x:0@1 y:1@2", ""},
     {"unmatched '(' does not end the scan", "int a = f(1;\nint c;\n", "a:1@1 c:0@2 f:0@1", ""},
