@@ -184,7 +184,9 @@ class Report:
         """The function lines of the tree, without its closing lines."""
         out = []
         for line in self.body(self.body(self.sections["tree"])):
-            if re.match(r"^.{12}:", line) and not line.startswith(" " * 12 + ":") and not self.is_rule(line):
+            # Closing lines and messages begin with a blank, the windows
+            # message with "* * "; a module name may be longer than its column.
+            if line and not line.startswith((" ", "* * ")) and not self.is_rule(line):
                 out.append(line)
         return out
 
@@ -238,7 +240,8 @@ def case_inputs(case_dir, override):
         args = [a for a in args if a]
         common = os.path.join(os.path.dirname(case_dir), "common", "res_word.txt")
         return files, args, common
-    return case_dir, ["*.c"], None
+    common = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "common", "res_word.txt")
+    return case_dir, ["*.c"], common
 
 
 def main():
@@ -306,8 +309,13 @@ def main():
                 users.setdefault(g[0], set()).add(name)
         for g in site.globals:
             check(f"{g[0]}: used by", sorted(users.get(g[0], ())), g[3])
+        # The report cuts long callee names: only a name whose cut form is
+        # its own can be told among the calls.
+        cut = {}
         for f in site.functions:
-            if all(shown_call(c) in blocks for c in f[5]):
+            cut.setdefault(shown_call(f[0]), []).append(f[0])
+        for f in site.functions:
+            if len(cut[shown_call(f[0])]) == 1 and all(c in blocks for c in f[5]):
                 check(f"{f[0]}: callers", sorted(callers.get(shown_call(f[0]), ())), sorted(f[5]))
 
         check("call tree", r.tree_lines(), site_tree_lines(site))
