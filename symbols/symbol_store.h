@@ -18,10 +18,10 @@ namespace vorn {
 struct DeclFacts {
   int32_t cur_type = 0;
   int32_t member_len = 0;
-  uint8_t seen_assign = 0;
-  uint8_t seen_brace = 0;
-  uint8_t seen_bracket = 0;
-  uint8_t scope_op = 0;
+  bool seen_assign = false;
+  bool seen_brace = false;
+  bool seen_bracket = false;
+  bool scope_op = false;
 };
 
 // A variable, constant, parameter or other non-function name.
@@ -104,7 +104,7 @@ struct SymbolStore {
   VarTable global_tree;
   VarTable param_tree;
   FuncNode* cur_func = nullptr;
-  int global_use = 0;
+  bool global_use = false;
   // The identifier the scanner is recording (the very text it passes in),
   // with its hash and hints; hints is null outside that.
   std::string_view hinted_name;
