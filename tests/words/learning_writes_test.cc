@@ -22,7 +22,7 @@ using vorn_test::ChildResult;
 using vorn_test::ChildSetup;
 using vorn_test::TempDir;
 using vorn_test::run_vorn;
-using vorn_test::spit;
+using vorn_test::write_file;
 
 const char kWriteError[] = "\n\a* * * File write error.\n* * * Terminating...\n";
 
@@ -42,8 +42,8 @@ TEST(LearningWrites, NameThatDoesNotFitIsTakenBack) {
   for (bool trapped : {true, false}) {
     SCOPED_TRACE(trapped ? "SIGXFSZ ignored" : "SIGXFSZ as it comes");
     TempDir dir;
-    spit(dir / "res_word.txt", words);
-    spit(dir / "l.c", "int alpha(void)\n{\n  return 0;\n}\n");
+    write_file(dir / "res_word.txt", words);
+    write_file(dir / "l.c", "int alpha(void)\n{\n  return 0;\n}\n");
     ChildSetup setup;
     setup.file_size = 1024;
     setup.ignore_xfsz = trapped;
@@ -54,7 +54,7 @@ TEST(LearningWrites, NameThatDoesNotFitIsTakenBack) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kWriteError);
-    expect_unchanged(vorn_test::slurp(dir / "res_word.txt"), words);
+    expect_unchanged(vorn_test::read_file(dir / "res_word.txt"), words);
   }
 }
 
@@ -77,8 +77,8 @@ TEST(LearningWrites, NameThatDoesNotFitOnAFullDiskIsTakenBack) {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
       ::_exit(vorn_test::kSetupFailed);
-    spit(disk + "/res_word.txt", words);
-    spit(disk + "/l.c", "int alpha(void)\n{\n  return 0;\n}\n");
+    write_file(disk + "/res_word.txt", words);
+    write_file(disk + "/l.c", "int alpha(void)\n{\n  return 0;\n}\n");
     {
       // Fill what is left.
       std::string page(4096, '*');
@@ -93,17 +93,17 @@ TEST(LearningWrites, NameThatDoesNotFitOnAFullDiskIsTakenBack) {
     setup.patience_s = 30;
     setup.cwd = disk;
     ChildResult r = run_vorn(dir, {"-l", "l.c"}, setup);
-    spit(dir / "status", std::to_string(r.status));
-    spit(dir / "err", r.err);
-    spit(dir / "words", vorn_test::slurp(disk + "/res_word.txt"));
+    write_file(dir / "status", std::to_string(r.status));
+    write_file(dir / "err", r.err);
+    write_file(dir / "words", vorn_test::read_file(disk + "/res_word.txt"));
     ::_exit(0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   if (WIFEXITED(status) && WEXITSTATUS(status) == vorn_test::kSetupFailed) GTEST_SKIP() << "cannot mount a file system";
-  EXPECT_EQ(vorn_test::slurp(dir / "status"), "1");
-  EXPECT_EQ(vorn_test::slurp(dir / "err"), kWriteError);
-  expect_unchanged(vorn_test::slurp(dir / "words"), words);
+  EXPECT_EQ(vorn_test::read_file(dir / "status"), "1");
+  EXPECT_EQ(vorn_test::read_file(dir / "err"), kWriteError);
+  expect_unchanged(vorn_test::read_file(dir / "words"), words);
 }
 
 // Each dialogue accepts names longer than any stdio buffer; whatever the
@@ -123,12 +123,12 @@ TEST(LearningWrites, DialoguesAtOnceKeepWholeLines) {
       source += "int " + name + ";\n";
       expected.insert(name);
     }
-    spit(dirs[d] / "l.c", source);
+    write_file(dirs[d] / "l.c", source);
   }
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     const std::string words = "int\nvoid\nreturn\n";
-    spit(shared / "res_word.txt", words);
+    write_file(shared / "res_word.txt", words);
     std::vector<pid_t> pids;
     for (const TempDir& d : dirs) {
       pid_t pid = ::fork();
@@ -147,7 +147,7 @@ TEST(LearningWrites, DialoguesAtOnceKeepWholeLines) {
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const std::string text = vorn_test::slurp(shared / "res_word.txt");
+    const std::string text = vorn_test::read_file(shared / "res_word.txt");
     ASSERT_EQ(text.compare(0, words.size(), words), 0);
     std::istringstream lines(text.substr(words.size()));
     std::set<std::string> found;
