@@ -135,7 +135,7 @@ bool starts_apart(const AheadJob& first, const AheadJob& second) {
 
 bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
 
-ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
+ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
   // Each worker copies the words and types on its own thread, while the
   // run goes on: neither changes once the type table is full. A worker
   // that cannot be had (no memory for its context, no thread) is done
@@ -180,7 +180,9 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
       break;
     }
   }
-  window_ = kJobsPerWorker * threads_.size();
+  // The run scans ahead too while it would wait: its lead counts as a
+  // worker's.
+  window_ = threads_.empty() ? 0 : kJobsPerWorker * (threads_.size() + 1);
   batch_ = std::min(kBatch, window_ / 2);
   // A worker's own state (its context, its stack, its caches) is part of
   // what the workers hold: it comes off the budget first.
@@ -228,7 +230,7 @@ bool ScanAhead::relieve(void* self) {
   return true;
 }
 
-bool ScanAhead::reserve(AheadJob& job, std::size_t size) {
+bool ScanAhead::reserve(AheadJob& job, std::size_t size, bool may_wait) {
   std::unique_lock<std::mutex> lock(mutex_);
   const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
   const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
@@ -238,8 +240,10 @@ bool ScanAhead::reserve(AheadJob& job, std::size_t size) {
     // The files the run is through with count until they are given back.
     if (!used_.empty())
       recycle(lock);
-    else
+    else if (may_wait)
       room_.wait(lock);
+    else
+      return false;
   }
   held_ += guess;
   job.held += guess;
@@ -295,10 +299,43 @@ void ScanAhead::release() {
   if (wake) work_ready_.notify_one();
 }
 
+RunContext* ScanAhead::run_context() {
+  if (run_context_tried_) return run_context_.get();
+  run_context_tried_ = true;
+  try {
+    auto c = std::make_unique<RunContext>(-1);
+    c->options = run_.options;
+    c->search_paths = run_.search_paths;
+    c->header_hints = &headers_;
+    c->scan.type_count = run_.scan.type_count;
+    c->scan.settings = run_.scan.settings;
+    c->words.word_tree = run_.words.word_tree;
+    c->scan.type_table = run_.scan.type_table;
+    run_context_ = std::move(c);
+  } catch (const std::bad_alloc&) {
+  }
+  return run_context_.get();
+}
+
 AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(mutex_);
   AheadJob& job = *jobs_.front();
-  if (!job.done && !stopped_) {
+  while (!job.done && !stopped_) {
+    if (!stopping_ && !short_ && !run_broken_ && next_claim_ < jobs_.size()) {
+      AheadJob* other = jobs_[next_claim_++].get();
+      lock.unlock();
+      RunContext* c = run_context();
+      if (c == nullptr) {
+        // Left to the run, as by a worker that could not scan it.
+        lock.lock();
+        other->done = true;
+        continue;
+      }
+      ++taken_by_run_;
+      take(*c, other, run_broken_, true);
+      lock.lock();
+      continue;
+    }
     waiting_ = true;
     job_done_.wait(lock, [&] { return job.done; });
     waiting_ = false;
@@ -364,66 +401,73 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
       if (idle_ > 0 && next_claim_ < jobs_.size()) work_ready_.notify_one();
       recycle(lock);
     }
-    // A scan that runs out of memory here is left to the run, which reads
-    // and scans the file itself and reports what goes wrong as it would.
-    DeclState start;
-    for (bool again = false;; again = true) {
-      if (!broken) {
-        try {
-          std::size_t size = 0;
-          if (again)
-            scan_text(ctx, *job, start);
-          else if (locate_job(ctx, *job, size) && reserve(*job, size))
-            scan_job(ctx, *job);
-        } catch (const std::bad_alloc&) {
-          // The run is told, and goes on alone once it has taken this file.
-          broken = true;
-          short_ = true;
-          ++fallbacks_;
-          drop_job(*job);
-        }
+    take(ctx, job, broken, false);
+  }
+}
+
+void ScanAhead::take(RunContext& ctx, AheadJob* job, bool& broken, bool on_run) {
+  // On the run's thread the relief would stop the workers and drop the
+  // very job being scanned: a failure there is taken as on a worker.
+  ReliefHold hold(on_run ? relief_.get() : nullptr);
+  // A scan that runs out of memory here is left to the run, which reads
+  // and scans the file itself and reports what goes wrong as it would.
+  DeclState start;
+  for (bool again = false;; again = true) {
+    if (!broken) {
+      try {
+        std::size_t size = 0;
+        if (again)
+          scan_text(ctx, *job, start);
+        else if (locate_job(ctx, *job, size) && reserve(*job, size, !on_run))
+          scan_job(ctx, *job);
+      } catch (const std::bad_alloc&) {
+        // The run is told, and goes on alone once it has taken this file.
+        broken = true;
+        short_ = true;
+        ++fallbacks_;
+        drop_job(*job);
       }
-      settle(*job);
-      // A file that began in another state than the one before it left is
-      // scanned again from that state, here, while the run has not reached
-      // it, sparing the run a scan of its own: this job, if the one before
-      // is through, or else the one after, if that is through.
-      AheadJob* redo = nullptr;
-      bool wake = false;
-      bool freed = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const std::size_t at = static_cast<std::size_t>(job->order - jobs_.front()->order);
-        if (short_ && at > 0 && job->held > 0) {
-          // Memory ran short: what is not the run's next file goes.
-          held_ -= job->held;
-          job->held = 0;
-          drop_job(*job);
-          freed = true;
-        }
-        if (short_) {
-          job->done = true;
-          wake = waiting_ && at == 0;
-        } else if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
-          redo = job;
-          start = jobs_[at - 1]->record.end;
-        } else {
-          job->done = true;
-          // The run waits for the oldest job only.
-          wake = waiting_ && at == 0;
-          // The run cannot have taken the next job: this one was not done.
-          if (at + 1 < jobs_.size() && jobs_[at + 1]->done && starts_apart(*job, *jobs_[at + 1])) {
-            redo = jobs_[at + 1].get();
-            redo->done = false;
-            start = job->record.end;
-          }
-        }
-      }
-      if (wake) job_done_.notify_one();
-      if (freed) room_.notify_all();
-      if (redo == nullptr) break;
-      job = redo;
     }
+    settle(*job);
+    // A file that began in another state than the one before it left is
+    // scanned again from that state, here, while the run has not reached
+    // it, sparing the run a scan of its own: this job, if the one before
+    // is through, or else the one after, if that is through.
+    AheadJob* redo = nullptr;
+    bool wake = false;
+    bool freed = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const std::size_t at = static_cast<std::size_t>(job->order - jobs_.front()->order);
+      if (short_ && at > 0 && job->held > 0) {
+        // Memory ran short: what is not the run's next file goes.
+        held_ -= job->held;
+        job->held = 0;
+        drop_job(*job);
+        freed = true;
+      }
+      if (short_) {
+        job->done = true;
+        wake = waiting_ && at == 0;
+      } else if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
+        redo = job;
+        start = jobs_[at - 1]->record.end;
+      } else {
+        job->done = true;
+        // The run waits for the oldest job only.
+        wake = waiting_ && at == 0;
+        // The run cannot have taken the next job: this one was not done.
+        if (at + 1 < jobs_.size() && jobs_[at + 1]->done && starts_apart(*job, *jobs_[at + 1])) {
+          redo = jobs_[at + 1].get();
+          redo->done = false;
+          start = job->record.end;
+        }
+      }
+    }
+    if (wake) job_done_.notify_one();
+    if (freed) room_.notify_all();
+    if (redo == nullptr) break;
+    job = redo;
   }
 }
 
