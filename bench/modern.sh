@@ -93,8 +93,10 @@ declare -A CALLED=(
   [zstd]="ZSTD_isError MEM_readLE32 ZSTD_freeCCtx"
 )
 # cscope's parser loses its way early in the amalgamation (it lists 2 of the
-# 800 calls of sqlite3_free): there the call lines come from a careful grep.
-declare -A CALLS_BY_GREP=([sqlite]=1)
+# 800 calls of sqlite3_free) and in brotli (none of the 148 calls of
+# BrotliWriteBits): there the call lines come from a careful grep. cscope also
+# lists calls in macro bodies, which belong to no function for vorn.
+declare -A CALLS_BY_GREP=([sqlite]=1 [brotli]=1)
 
 mkdir -p "$WORK/npm" "$WORK/src" "$WORK/out"
 fetch() {  # name package@version
@@ -181,21 +183,21 @@ if [ ! -d "$GL/libio" ]; then
   top=$(basename "$tarball" .tar.xz)
   tar xJf "$tarball" -C "$GL" --strip-components=1 "$top/stdio-common" "$top/libio" "$top/include"
 fi
-(cd "$GL" && find stdio-common libio -name '*.c' | LC_ALL=C sort) > "$WORK/glibc.list"
+(cd "$GL" && find stdio-common libio -name '*.[ch]' | LC_ALL=C sort) > "$WORK/glibc.list"
 
 echo
-echo "Default and --modern: definitions in both"
-kc_vorn() {  # out args...
-  local out=$1; shift
-  mapfile -t files < "$KLIST"
-  (cd "$KC" && "$VORN" "$@" "${files[@]}" > "$out" 2>/dev/null) || true
-}
-kc_vorn "$WORK/out/kernel.default" -s
-kc_vorn "$WORK/out/kernel.modern" --modern -s
-pct_line kernel "" "$("${COMPARE[@]}" agree $VERBOSE "$WORK/out/kernel.default" "$WORK/out/kernel.modern")"
-run_vorn "$GL" "$WORK/glibc.list" "$WORK/out/glibc.default" -s
-run_vorn "$GL" "$WORK/glibc.list" "$WORK/out/glibc.modern" --modern -s
-pct_line glibc "" "$("${COMPARE[@]}" agree $VERBOSE "$WORK/out/glibc.default" "$WORK/out/glibc.modern")"
+echo "Default and --modern: each file read alone (-s -n), definitions by file and name, judged by ctags"
+for set in kernel glibc; do
+  if [ "$set" = kernel ]; then dir=$KC; list=$KLIST; else dir=$GL; list=$WORK/glibc.list; fi
+  [ "$set" = glibc ] && cp "$REPO/examples/res_word.txt" "$dir/res_word.txt"
+  "${COMPARE[@]}" per-file "$VORN" "$list" "$dir" > "$WORK/out/$set.pf.default"
+  "${COMPARE[@]}" per-file "$VORN" "$list" "$dir" --modern > "$WORK/out/$set.pf.modern"
+  mapfile -t files < "$list"
+  (cd "$dir" && ctags -x --_xformat='%N	%n	%F' --kinds-c=f --languages=C --langmap=C:.c.h -o - "${files[@]}") \
+    > "$WORK/out/$set.ctags" 2>/dev/null
+  "${COMPARE[@]}" agree-files $VERBOSE "$WORK/out/$set.pf.default" "$WORK/out/$set.pf.modern" "$WORK/out/$set.ctags" |
+    sed "s/^/$set  /"
+done
 
 echo
 echo "Time of vorn -x on the kernel core (median of $RUNS, alternating)"

@@ -17,6 +17,12 @@
       The lines of the files that call NAME inside braces (comments,
       literals and directive lines left out), in cscope's -L -3 form: for a
       file whose functions cscope does not find.
+  modern_compare.py per-file VORN LIST DIR [OPTION...]
+      Runs vorn from DIR on each file of LIST alone (-s -n and the options)
+      and prints its definitions as file<TAB>name<TAB>line.
+  modern_compare.py agree-files DEFAULT MODERN CTAGS
+      The definitions of two per-file listings: in both, only in one, and
+      how many of those ctags lists too.
   -v after the command lists the differences too (at most 40 of each).
 
 The function summary keeps one line per name (the last definition met), so
@@ -245,13 +251,102 @@ def cmd_grep_calls(args, verbose):
                 print(f"{path} <unknown> {number} {code.strip()}")
 
 
+def cmd_per_file(args, verbose):
+    """Runs vorn (args[0]) in directory args[2] on each file of list args[1]
+    alone, with -s -n and the options after, and prints each definition as
+    file<TAB>name<TAB>line: one name defined in several files keeps each."""
+    import concurrent.futures
+    import subprocess
+    vorn, listing, directory = args[0], args[1], args[2]
+    extra = args[3:]
+    with open(listing) as f:
+        files = [line.rstrip("\n") for line in f if line.strip()]
+
+    def one(path):
+        out = subprocess.run([vorn] + extra + ["-s", "-n", path], cwd=directory, capture_output=True).stdout
+        found = []
+        in_summary = False
+        for line in out.decode("latin-1").split("\n"):
+            if "F U N C T I O N  S U M M A R Y" in line:
+                in_summary = True
+            elif in_summary:
+                m = SUMMARY_LINE.match(line)
+                if m and m.group(2):
+                    found.append(f"{path}\t{m.group(3)}\t{m.group(2)}")
+        return found
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for found in pool.map(one, files):
+            for line in found:
+                print(line)
+
+
+def read_defs(path):
+    """(file, name, line) of a per-file or ctags listing."""
+    defs = set()
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) == 3:
+                if parts[1].isdigit():  # ctags: name, line, file
+                    defs.add((os.path.normpath(parts[2]), parts[0], int(parts[1])))
+                else:
+                    defs.add((os.path.normpath(parts[0]), parts[1], int(parts[2])))
+    return defs
+
+
+def cmd_agree_files(args, verbose):
+    """Definitions of two per-file listings (default, modern) by file and
+    name, and where they differ, which of the two ctags' listing sides with.
+    The summary keeps one line per name: where a file defines a name twice
+    (in two branches of an #if) and each mode shows a line that ctags lists
+    for it, the two agree on a real definition."""
+    a = {(f, n): l for f, n, l in read_defs(args[0])}
+    b = {(f, n): l for f, n, l in read_defs(args[1])}
+    ctags = read_defs(args[2])
+    same = other = 0
+    only_a, only_b, apart = [], [], []
+    for key in a.keys() | b.keys():
+        la, lb = a.get(key), b.get(key)
+        if la == lb:
+            same += 1
+        elif la is not None and lb is not None:
+            if key + (la,) in ctags and key + (lb,) in ctags:
+                other += 1
+            else:
+                apart.append(key + (la, lb))
+        elif la is not None:
+            only_a.append(key + (la,))
+        else:
+            only_b.append(key + (lb,))
+    union = same + other + len(apart) + len(only_a) + len(only_b)
+    pct = 100.0 * (same + other) / union if union else 100.0
+    sure_a = sum(1 for d in only_a if d in ctags)
+    sure_b = sum(1 for d in only_b if d in ctags)
+    apart_b = sum(1 for f, n, la, lb in apart if (f, n, lb) in ctags and (f, n, la) not in ctags)
+    # What the default gets right (ctags lists it), and how much of that
+    # --modern keeps.
+    right = [key for key, la in a.items() if key + (la,) in ctags]
+    kept = sum(1 for key in right if key in b and key + (b[key],) in ctags)
+    kept_pct = 100.0 * kept / len(right) if right else 100.0
+    print(f"default's definitions that ctags lists {len(right)}, --modern keeps {kept} ({kept_pct:.2f} %)")
+    print(f"names defined {union}  agree {same + other} ({pct:.2f} %; {other} at another of ctags' lines)  "
+          f"only default {len(only_a)} (ctags has {sure_a})  only modern {len(only_b)} (ctags has {sure_b})  "
+          f"lines apart {len(apart)} (ctags has modern's {apart_b})")
+    show("only default, ctags too", [d for d in only_a if d in ctags], verbose)
+    show("only default, not ctags", [d for d in only_a if d not in ctags], verbose)
+    show("only modern, not ctags", [d for d in only_b if d not in ctags], verbose)
+    show("lines apart", apart, verbose)
+
+
 def main():
     argv = sys.argv[1:]
     verbose = len(argv) > 1 and argv[1] == "-v"
     if verbose:
         del argv[1]
     commands = {"defs": (cmd_defs, 2), "agree": (cmd_agree, 2), "users": (cmd_users, 3),
-                "grep-calls": (cmd_grep_calls, -2)}
+                "grep-calls": (cmd_grep_calls, -2), "per-file": (cmd_per_file, -3),
+                "agree-files": (cmd_agree_files, 3)}
     if not argv or argv[0] not in commands:
         sys.stderr.write(__doc__)
         return 2

@@ -26,6 +26,7 @@
 #include "reports/sections.h"
 #include "scanner/applying_sink.h"
 #include "scanner/include_stack.h"
+#include "scanner/speculation.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "words/learning.h"
@@ -66,8 +67,8 @@ void take_source(RunContext& ctx, Scanner& scanner, const SourceItem& item, bool
   counts.module_opened = 1;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
   ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
-  if (ctx.scan.settings.modern) ctx.modules.paths_read.insert(plain_path(item.path));
-  if (record != nullptr && record->start == ctx.scan.decl) {
+  if (ctx.options.long_options.modern) ctx.modules.paths_read.insert(plain_path(item.path));
+  if (record != nullptr && record_applies(record->start, ctx.scan.decl)) {
     ++ctx.ahead_counts.replayed;
     replay_scan(scanner, *record);
   } else {
@@ -108,7 +109,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   std::vector<char> text;
   const int workers = ctx.threads - 1;
   for (;;) {
-    if (workers > 0 && can_scan_ahead(ctx)) break;
+    if (can_scan_ahead(ctx, workers)) break;
     if (!feed.next(item)) return;
     take_alone(ctx, scanner, item, text, counts);
   }
@@ -213,7 +214,6 @@ int run(RunContext& ctx, int argc, char** argv) {
     return finish_run(ctx, 1);
   }
   const LongOptions& longs = ctx.options.long_options;
-  ctx.scan.settings.modern = longs.modern;
   if (longs.help) {
     ctx.out.put(kUsageText);
     ctx.out.put("\n\n");

@@ -57,7 +57,7 @@ struct RunContext {
 
 // The scanner's options, from the command line's.
 inline ScanOptions scan_options(const Options& o) {
-  return ScanOptions{o.opt_angle_includes, o.opt_quote_includes, o.opt_windows};
+  return ScanOptions{o.opt_angle_includes, o.opt_quote_includes, o.opt_windows, o.long_options.modern};
 }
 
 }  // namespace vorn

@@ -11,6 +11,7 @@
 #include "driver/run_context.h"
 #include "platform/text_file.h"
 #include "scanner/include_stack.h"
+#include "scanner/speculation.h"
 #include "scanner/line_scanner.h"
 
 namespace vorn {
@@ -57,7 +58,7 @@ void reset_job(AheadJob& job) {
 }
 
 // The scan of a file read, from the state start.
-void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
+void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
   // Headers are searched from the specification's directory first.
@@ -65,9 +66,8 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
   const AheadScan ahead{ctx.search_paths, ctx.header_hints, job.order, job.passes++, ctx.symbols};
   r.start = start;
   ctx.scan.decl = start;
-  const ScanOptions options = scan_options(ctx.options);
-  RecordingSink sink(r, options, ctx.words, ctx.scan, ahead);
-  Scanner scanner{options, ctx.words, ctx.scan, sink};
+  RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
+  Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
   scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
   r.end = ctx.scan.decl;
   prepare_bodies(ctx.symbols, r);
@@ -78,7 +78,7 @@ void scan_text(RunContext& ctx, AheadJob& job, const DeclState& start) {
 
 // Whether the job's file is to be read ahead: found, and not too large;
 // size is its length.
-bool locate_job(RunContext& ctx, AheadJob& job, std::size_t& size) {
+bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {
   if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
   if (!job.item.found) return false;
   struct stat st;
@@ -87,7 +87,7 @@ bool locate_job(RunContext& ctx, AheadJob& job, std::size_t& size) {
   return true;
 }
 
-void scan_job(RunContext& ctx, AheadJob& job) {
+void scan_job(AheadWorker& ctx, AheadJob& job) {
   job.read = true;
   job.opened = read_text_file(job.item.path, job.text);
   if (!job.opened) return;
@@ -125,15 +125,13 @@ void drop_job(AheadJob& job) {
   job.record = ScanRecord();
 }
 
-// Whether a file scanned ahead (second) began in another state than the
-// scan of the file before it (first) left.
 bool starts_apart(const AheadJob& first, const AheadJob& second) {
-  return first.scanned && second.scanned && !(first.record.end == second.record.start);
+  return starts_apart(first.scanned, first.record.end, second.scanned, second.record.start);
 }
 
 }  // namespace
 
-bool can_scan_ahead(const RunContext& ctx) { return ctx.scan.type_count >= kTypeTableSize; }
+bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count, workers); }
 
 ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
   // Each worker copies the words and types on its own thread, while the
@@ -147,15 +145,14 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
     workers = 0;
   }
   for (int i = 0; i < workers; ++i) {
-    RunContext* c = nullptr;
+    AheadWorker* c = nullptr;
     try {
-      auto w = std::make_unique<RunContext>(-1);
+      auto w = std::make_unique<AheadWorker>();
       auto t = std::make_unique<WorkerThread>();
-      w->options = ctx.options;
+      w->options = scan_options(ctx.options);
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       w->scan.type_count = ctx.scan.type_count;
-      w->scan.settings = ctx.scan.settings;
       c = w.get();
       contexts_.push_back(std::move(w));
       threads_.push_back(std::move(t));
@@ -230,20 +227,18 @@ bool ScanAhead::relieve(void* self) {
   return true;
 }
 
-bool ScanAhead::reserve(AheadJob& job, std::size_t size, bool may_wait) {
+bool ScanAhead::reserve(AheadJob& job, std::size_t size, bool by_run) {
   std::unique_lock<std::mutex> lock(mutex_);
   const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
   const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
   for (;;) {
     if (stopping_ || short_) return false;
-    if (jobs_.front().get() == &job || held_ + guess <= kAheadBudget) break;
+    if (by_run || jobs_.front().get() == &job || held_ + guess <= kAheadBudget) break;
     // The files the run is through with count until they are given back.
     if (!used_.empty())
       recycle(lock);
-    else if (may_wait)
-      room_.wait(lock);
     else
-      return false;
+      room_.wait(lock);
   }
   held_ += guess;
   job.held += guess;
@@ -299,40 +294,39 @@ void ScanAhead::release() {
   if (wake) work_ready_.notify_one();
 }
 
-RunContext* ScanAhead::run_context() {
-  if (run_context_tried_) return run_context_.get();
-  run_context_tried_ = true;
+AheadWorker* ScanAhead::run_worker() {
+  if (run_worker_tried_) return run_worker_.get();
+  run_worker_tried_ = true;
   try {
-    auto c = std::make_unique<RunContext>(-1);
-    c->options = run_.options;
-    c->search_paths = run_.search_paths;
-    c->header_hints = &headers_;
-    c->scan.type_count = run_.scan.type_count;
-    c->scan.settings = run_.scan.settings;
-    c->words.word_tree = run_.words.word_tree;
-    c->scan.type_table = run_.scan.type_table;
-    run_context_ = std::move(c);
+    auto w = std::make_unique<AheadWorker>();
+    w->options = scan_options(run_.options);
+    w->search_paths = run_.search_paths;
+    w->header_hints = &headers_;
+    w->scan.type_count = run_.scan.type_count;
+    w->words.word_tree = run_.words.word_tree;
+    w->scan.type_table = run_.scan.type_table;
+    run_worker_ = std::move(w);
   } catch (const std::bad_alloc&) {
   }
-  return run_context_.get();
+  return run_worker_.get();
 }
 
 AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(mutex_);
   AheadJob& job = *jobs_.front();
   while (!job.done && !stopped_) {
-    if (!stopping_ && !short_ && !run_broken_ && next_claim_ < jobs_.size()) {
+    if (!stopping_ && !short_ && !run_broken_ && next_claim_ < jobs_.size() && held_ <= kAheadBudget) {
       AheadJob* other = jobs_[next_claim_++].get();
       lock.unlock();
-      RunContext* c = run_context();
-      if (c == nullptr) {
+      AheadWorker* w = run_worker();
+      if (w == nullptr) {
         // Left to the run, as by a worker that could not scan it.
         lock.lock();
         other->done = true;
         continue;
       }
       ++taken_by_run_;
-      take(*c, other, run_broken_, true);
+      take(*w, other, run_broken_, true);
       lock.lock();
       continue;
     }
@@ -388,7 +382,7 @@ void ScanAhead::recycle(std::unique_lock<std::mutex>& lock) {
   if (freed) room_.notify_all();
 }
 
-void ScanAhead::work(RunContext& ctx, bool broken) {
+void ScanAhead::work(AheadWorker& ctx, bool broken) {
   for (;;) {
     AheadJob* job = nullptr;
     {
@@ -405,7 +399,7 @@ void ScanAhead::work(RunContext& ctx, bool broken) {
   }
 }
 
-void ScanAhead::take(RunContext& ctx, AheadJob* job, bool& broken, bool on_run) {
+void ScanAhead::take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run) {
   // On the run's thread the relief would stop the workers and drop the
   // very job being scanned: a failure there is taken as on a worker.
   ReliefHold hold(on_run ? relief_.get() : nullptr);
@@ -418,7 +412,7 @@ void ScanAhead::take(RunContext& ctx, AheadJob* job, bool& broken, bool on_run) 
         std::size_t size = 0;
         if (again)
           scan_text(ctx, *job, start);
-        else if (locate_job(ctx, *job, size) && reserve(*job, size, !on_run))
+        else if (locate_job(ctx, *job, size) && reserve(*job, size, on_run))
           scan_job(ctx, *job);
       } catch (const std::bad_alloc&) {
         // The run is told, and goes on alone once it has taken this file.
@@ -449,18 +443,28 @@ void ScanAhead::take(RunContext& ctx, AheadJob* job, bool& broken, bool on_run) 
       if (short_) {
         job->done = true;
         wake = waiting_ && at == 0;
-      } else if (at > 0 && jobs_[at - 1]->done && starts_apart(*jobs_[at - 1], *job)) {
-        redo = job;
-        start = jobs_[at - 1]->record.end;
       } else {
-        job->done = true;
-        // The run waits for the oldest job only.
-        wake = waiting_ && at == 0;
         // The run cannot have taken the next job: this one was not done.
-        if (at + 1 < jobs_.size() && jobs_[at + 1]->done && starts_apart(*job, *jobs_[at + 1])) {
-          redo = jobs_[at + 1].get();
-          redo->done = false;
-          start = job->record.end;
+        const bool before = at > 0 && jobs_[at - 1]->done;
+        const bool after = at + 1 < jobs_.size() && jobs_[at + 1]->done;
+        switch (scan_again(before, before && starts_apart(*jobs_[at - 1], *job), after,
+                           after && starts_apart(*job, *jobs_[at + 1]))) {
+          case ScanAgain::this_file:
+            redo = job;
+            start = jobs_[at - 1]->record.end;
+            break;
+          case ScanAgain::next_file:
+            job->done = true;
+            wake = waiting_ && at == 0;
+            redo = jobs_[at + 1].get();
+            redo->done = false;
+            start = job->record.end;
+            break;
+          case ScanAgain::none:
+            job->done = true;
+            // The run waits for the oldest job only.
+            wake = waiting_ && at == 0;
+            break;
         }
       }
     }

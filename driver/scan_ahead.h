@@ -10,12 +10,17 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "driver/source_feed.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
 #include "scanner/scan_record.h"
+#include "scanner/scan_state.h"
+#include "scanner/scanner.h"
+#include "scanner/word_cache.h"
+#include "symbols/symbol_store.h"
 
 namespace vorn {
 
@@ -41,6 +46,18 @@ struct AheadJob {
   std::vector<char> text;
   ScanRecord record;
   bool done = false;
+};
+
+// What a worker holds: what a scan reads (the options, the words, the
+// scanner's state, where headers are searched) and a store for the bodies it
+// prepares; no report, no work file, no module table.
+struct AheadWorker {
+  ScanOptions options;
+  std::vector<std::string> search_paths;
+  WordState words;
+  ScanState scan;
+  SymbolStore symbols;
+  HeaderHints* header_hints = nullptr;
 };
 
 class ScanAhead {
@@ -83,10 +100,10 @@ class ScanAhead {
 
  private:
   // Charges a job's file of size bytes (and the guess of its record) to the
-  // budget, once it fits or the job is the oldest (at once or never, unless
-  // may_wait); false when the workers are to stop taking files, or the job
-  // is left to the run.
-  bool reserve(AheadJob& job, std::size_t size, bool may_wait = true);
+  // budget, once it fits or the job is the oldest (at once if by_run: the
+  // run takes a job only while the budget holds, one at a time); false when
+  // the workers are to stop taking files.
+  bool reserve(AheadJob& job, std::size_t size, bool by_run = false);
   // Counts what the job holds now in place of what was charged for it.
   void settle(AheadJob& job);
   // Empties the jobs the run is through with (lock held on entry and on
@@ -96,13 +113,13 @@ class ScanAhead {
   static bool relieve(void* self);
 
   // broken: the worker leaves every job it takes to the run.
-  void work(RunContext& ctx, bool broken);
+  void work(AheadWorker& ctx, bool broken);
   // One job taken on ctx, and those it is to scan again: ctx is a worker's,
   // or the run's own (on_run) while it would wait.
-  void take(RunContext& ctx, AheadJob* job, bool& broken, bool on_run);
-  // The run's context for the jobs it takes: made on first use; null when
-  // it could not be made.
-  RunContext* run_context();
+  void take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run);
+  // The run's worker state for the jobs it takes: made on first use; null
+  // when it could not be made.
+  AheadWorker* run_worker();
 
   std::size_t window_ = 0;
   std::size_t batch_ = 0;
@@ -132,17 +149,17 @@ class ScanAhead {
   std::size_t modules_noted_ = 0;
   uint64_t pushed_ = 0;
   std::atomic<int> fallbacks_{0};
-  std::vector<std::unique_ptr<RunContext>> contexts_;
+  std::vector<std::unique_ptr<AheadWorker>> contexts_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
   const RunContext& run_;
-  std::unique_ptr<RunContext> run_context_;
-  bool run_context_tried_ = false;
+  std::unique_ptr<AheadWorker> run_worker_;
+  bool run_worker_tried_ = false;
   bool run_broken_ = false;
   int taken_by_run_ = 0;
   std::unique_ptr<MemoryRelief> relief_;
 };
 
-// Whether files can be scanned ahead from now on.
-bool can_scan_ahead(const RunContext& ctx);
+// Whether files can be scanned ahead from now on, by that many workers.
+bool can_scan_ahead(const RunContext& ctx, int workers);
 
 }  // namespace vorn

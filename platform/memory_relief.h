@@ -2,8 +2,6 @@
 // that hold memory for the run give it back, and the run goes on alone.
 #pragma once
 
-#include <pthread.h>
-
 #include <new>
 
 namespace vorn {
@@ -15,7 +13,8 @@ class MemoryRelief {
   // whether it gave anything back. Reliefs nest: the latest is tried first,
   // then the ones it was made inside of. Failures on other threads, and any
   // after the last relief, throw std::bad_alloc as ever. Made and ended in
-  // the order of a stack, on one thread.
+  // the order of a stack, on one thread; a relief may end itself from
+  // within relieve, which then returns true.
   MemoryRelief(bool (*relieve)(void*), void* arg);
   ~MemoryRelief();
   MemoryRelief(const MemoryRelief&) = delete;
@@ -30,7 +29,6 @@ class MemoryRelief {
 
   bool (*relieve_)(void*);
   void* arg_;
-  pthread_t owner_;
   std::new_handler previous_;
   MemoryRelief* outer_;
   bool held_ = false;

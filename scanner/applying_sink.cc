@@ -9,6 +9,7 @@
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "scanner/scan_state.h"
+#include "scanner/speculation.h"
 #include "scanner/word_cache.h"
 #include "symbols/module_table.h"
 #include "symbols/symbol_store.h"
@@ -56,7 +57,7 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   Output& out = t_.out;
   // Scanned already in this run, as a header or as a source file: by its
   // name, or with --modern by the path it opens at (below).
-  const bool modern = scan_.settings.modern;
+  const bool modern = options_.modern;
   if (!modern && has_module(m, target.base)) return;
   if (!followed) return;
 
@@ -64,10 +65,15 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   next.own_text.clear();
   std::string own_path;
   bool opened;
-  if (ahead != nullptr)
+  if (ahead != nullptr) {
     opened = ahead->opened;
-  else
+  } else if (modern) {
+    const HeaderFound found = read_header_once(t_.search_paths, target.name, m.paths_read, next.own_text, own_path);
+    if (found == HeaderFound::read_before) return;
+    opened = found == HeaderFound::read;
+  } else {
     opened = read_header(t_.search_paths, target.name, next.own_text, own_path);
+  }
   if (!opened) {
     m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, scan_.include_depth + 1, std::string(target.name), {}});
     out.put("* * * Unable to open: ");
@@ -105,7 +111,7 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
                                  ahead != nullptr ? ahead->path : own_path});
   next.record = nullptr;
   next.ahead_text = nullptr;
-  if (ahead != nullptr && ahead->record != nullptr && ahead->record->start == scan_.decl) {
+  if (ahead != nullptr && ahead->record != nullptr && record_applies(ahead->record->start, scan_.decl)) {
     ++t_.ahead_counts.headers;
     next.record = ahead->record;
   } else if (ahead != nullptr) {

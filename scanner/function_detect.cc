@@ -124,6 +124,19 @@ void detect_function(Scanner& ctx, FileScan& fs) {
       if (detect_modern(ctx, fs, p)) return;
       goto not_a_function;
     }
+    if (fs.modern) {
+      // A function-like macro: its list ends at the ')' that pairs with
+      // the '(', never at one in a literal or a comment.
+      ParameterEnd end = find_list_end(fs, p);
+      if (end.kind == ParameterEnd::kOther) goto not_a_function;
+      put_symbol(ctx, fs, SymbolKind::prototype);
+      if (end.line_no != fs.line_no) {
+        fs.set_line(end.line);
+        fs.line_no = end.line_no;
+      }
+      fs.cursor = end.index;
+      return;
+    }
     // Parentheses are not paired: the first ')' decides, wherever it stands.
     const char* text = b;
     std::size_t text_len = fs.line_buf.size();
@@ -164,6 +177,11 @@ void detect_function(Scanner& ctx, FileScan& fs) {
         return;
       }
     }
+  }
+  if (fs.modern && d.in_directive != 1 && fs.in_function == 0 && fs.brace_depth == 0 &&
+      (b[p] == '\n' || b[p] == '\r' || b[p] == '\0' || (b[p] == '/' && (b[p + 1] == '*' || b[p + 1] == '/')))) {
+    // The name may stand alone on its line, its list on the next.
+    if (detect_modern(ctx, fs, p)) return;
   }
 not_a_function:
   if (fs.in_function == 1)

@@ -114,6 +114,18 @@ bool opens_extern_c(const FileScan& fs) {
   return fs.stream.pos < fs.stream.size && j < next.text_len && t[j] == '{';
 }
 
+// --modern: whether the name just read is the word of a directive: only
+// blanks and the '#' stand before it on its line.
+bool is_directive_word(const FileScan& fs) {
+  const char* b = fs.line_buf.c_str();
+  std::size_t i = fs.cursor - fs.ident_buf.size();
+  while (i > 0 && is_blank(b[i - 1])) --i;
+  if (i == 0 || b[i - 1] != '#') return false;
+  --i;
+  while (i > 0 && is_blank(b[i - 1])) --i;
+  return i == 0;
+}
+
 }  // namespace
 
 void handle_identifier(Scanner& ctx, FileScan& fs) {
@@ -126,7 +138,17 @@ void handle_identifier(Scanner& ctx, FileScan& fs) {
     fs.extern_c_pending = true;
   if (reserved == 1) {
     d.tag_pending = 0;
+    const int type_before = d.cur_type;
     if (word != nullptr) lookup_type_keyword(ctx, *word);
+    if (fs.modern && (d.cur_type == kTypeInclude || d.cur_type == kTypePragma || d.cur_type == kTypeError) &&
+        !is_directive_word(fs)) {
+      // include, pragma and error are directives only right after the '#':
+      // "goto error;" in a macro's body is no #error.
+      d.cur_type = type_before;
+      d.member_len = 0;
+      d.scope_op = 0;
+      return;
+    }
     if (d.cur_type == kTypeInclude) {
       d.cur_type = 0;
       if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {

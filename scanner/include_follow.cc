@@ -38,4 +38,18 @@ bool read_header(const std::vector<std::string>& search_paths, std::string_view 
   return false;
 }
 
+HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view name,
+                             const std::unordered_set<std::string>& paths_read, std::vector<char>& text,
+                             std::string& path) {
+  for (const std::string& prefix : search_paths) {
+    path = prefix;
+    path += name;
+    // A file read before opened at this slot then, as it would now.
+    if (!paths_read.empty() && paths_read.count(plain_path(path)) != 0) return HeaderFound::read_before;
+    if (read_text_file(path, text)) return HeaderFound::read;
+  }
+  path.clear();
+  return HeaderFound::none;
+}
+
 }  // namespace vorn

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "scanner/decl_state.h"
@@ -37,5 +38,12 @@ struct HeaderAhead {
 // where that was; false if none.
 bool read_header(const std::vector<std::string>& search_paths, std::string_view name, std::vector<char>& text,
                  std::string& path);
+
+// --modern: as read_header, but a slot whose path (made plain) is among
+// paths_read already is where the header opens, and it is not read again.
+enum class HeaderFound { none, read, read_before };
+HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view name,
+                             const std::unordered_set<std::string>& paths_read, std::vector<char>& text,
+                             std::string& path);
 
 }  // namespace vorn

@@ -129,10 +129,14 @@ void scan_steps(Scanner& ctx, FileScan& fs) {
 }
 
 // --modern: what a character of code does once an identifier step is
-// over. Besides the classic work: an extern "C" block's braces are no depth,
-// and the parentheses and the ends of declarators are counted for typedefs.
+// over. Besides the classic work: an extern "C" block's braces and those
+// of directive lines are no depth, and the parentheses and the ends of
+// declarators are counted for typedefs.
 inline void code_character_modern(Scanner& ctx, FileScan& fs, char ch) {
-  if (ch == '{') {
+  if ((ch == '{' || ch == '}') && ctx.scan.decl.in_directive == 1) {
+    // A macro's braces are the text it stands for, not blocks of the file.
+    ch = ' ';
+  } else if (ch == '{') {
     if (fs.extern_c_pending) {
       fs.extern_c_pending = false;
       fs.extern_c_depths.push_back(fs.brace_depth);
@@ -251,17 +255,22 @@ bool begin_line_modern(FileScan& fs) {
   return take_conditional(fs.conditionals, std::string_view(fs.line_buf).substr(i + 1), fs.brace_depth);
 }
 
-// --modern: the end of a line's steps. A literal left open ends with its
-// line, unless a backslash carries it on.
-inline void end_line_modern(FileScan& fs) {
-  if (fs.quote_char != 0 && !ends_with_backslash(fs.line_buf)) fs.quote_char = 0;
+// --modern: the end of a line's steps. A backslash at its end joins the
+// next line to it wherever it stands, in a comment too, and a directive
+// goes on while a comment in it is open; without a backslash a literal left
+// open ends with its line.
+inline void end_line_modern(FileScan& fs, const DeclState& d) {
+  if (ends_with_backslash(fs.line_buf) || (fs.in_comment == 1 && d.in_directive == 1))
+    fs.continued = 1;
+  else if (fs.quote_char != 0)
+    fs.quote_char = 0;
 }
 
 }  // namespace
 
 bool scan_lines(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
-  fs.modern = ctx.scan.settings.modern;
+  fs.modern = ctx.options.modern;
   for (;;) {
     // A line after a continued one keeps its directive state.
     if (fs.continued == 0)
@@ -279,7 +288,7 @@ bool scan_lines(Scanner& ctx, FileScan& fs) {
     if (begin_line_modern(fs)) continue;
     scan_steps_modern(ctx, fs);
     if (ctx.scan.header.pending) return false;
-    end_line_modern(fs);
+    end_line_modern(fs, ctx.scan.decl);
   }
   return true;
 }
@@ -291,13 +300,13 @@ bool resume_scan_after_include(Scanner& ctx, FileScan& fs) {
   fs.cut_line(fs.cursor + 1);
   d.member_len = 0;
   d.scope_op = 0;
-  if (ctx.scan.settings.modern) {
+  if (ctx.options.modern) {
     code_character_modern(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
     if (next_step(fs)) {
       scan_steps_modern(ctx, fs);
       if (ctx.scan.header.pending) return false;
     }
-    end_line_modern(fs);
+    end_line_modern(fs, ctx.scan.decl);
     return scan_lines(ctx, fs);
   }
   code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);

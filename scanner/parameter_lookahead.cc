@@ -18,6 +18,7 @@ class Reader {
   // '\0' past the end of the line's text.
   char peek(std::size_t k = 0) const { return i_ + k < len_ ? text_[i_ + k] : '\0'; }
   void advance(std::size_t n = 1) { i_ += n; }
+  void back() { --i_; }
   std::size_t index() const { return i_; }
   int line_no() const { return line_no_; }
   bool on_current_line() const { return line_no_ == fs_->line_no; }
@@ -29,24 +30,72 @@ class Reader {
   // continuation lines.
   bool next_line(bool skip_directives = true) {
     for (;;) {
-      if (next_ >= fs_->stream.size || ++lines_ > kMaxLookaheadLines) return false;
-      line_ = fs_->stream.line_at(next_);
-      text_ = fs_->stream.data + line_.start;
-      len_ = line_.text_len;
-      i_ = 0;
-      next_ = line_.next;
-      ++line_no_;
+      if (!raw_next_line()) return false;
       if (!skip_directives) return true;
-      std::size_t j = 0;
-      while (j < len_ && is_blank(text_[j])) ++j;
-      if (j >= len_ || text_[j] != '#') return true;
+      std::string_view word;
+      if (!directive(word)) return true;
       crossed_directive_ = true;
-      while (ends_with_backslash()) {
-        if (!next_line(false)) return false;
+      if (word == "if" || word == "ifdef" || word == "ifndef") {
+        ++conditionals_;
+      } else if (word == "endif") {
+        if (conditionals_ > 0) --conditionals_;
+      } else if (conditionals_ == 0 && (word == "else" || word == "elif" || word == "elifdef" || word == "elifndef")) {
+        // Only the first branch is read, as the scan reads it.
+        if (!skip_to_endif()) return false;
+        continue;
+      }
+      if (!skip_continuation()) return false;
+    }
+  }
+
+ private:
+  bool raw_next_line() {
+    if (next_ >= fs_->stream.size || ++lines_ > kMaxLookaheadLines) return false;
+    line_ = fs_->stream.line_at(next_);
+    text_ = fs_->stream.data + line_.start;
+    len_ = line_.text_len;
+    i_ = 0;
+    next_ = line_.next;
+    ++line_no_;
+    return true;
+  }
+
+  // Whether the line is a directive, and its word.
+  bool directive(std::string_view& word) const {
+    std::size_t j = 0;
+    while (j < len_ && is_blank(text_[j])) ++j;
+    if (j >= len_ || text_[j] != '#') return false;
+    ++j;
+    while (j < len_ && is_blank(text_[j])) ++j;
+    const std::size_t start = j;
+    while (j < len_ && is_ident_char(text_[j])) ++j;
+    word = std::string_view(text_ + start, j - start);
+    return true;
+  }
+
+  bool skip_continuation() {
+    while (ends_with_backslash())
+      if (!raw_next_line()) return false;
+    return true;
+  }
+
+  // From an #else or #elif to the line after its group's #endif.
+  bool skip_to_endif() {
+    int nested = 0;
+    for (;;) {
+      if (!skip_continuation() || !raw_next_line()) return false;
+      std::string_view word;
+      if (!directive(word)) continue;
+      if (word == "if" || word == "ifdef" || word == "ifndef") {
+        ++nested;
+      } else if (word == "endif") {
+        if (nested == 0) return skip_continuation();
+        --nested;
       }
     }
   }
 
+ public:
   bool ends_with_backslash() const {
     std::size_t n = len_;
     while (n > 0 && (text_[n - 1] == '\n' || text_[n - 1] == '\r')) --n;
@@ -69,6 +118,7 @@ class Reader {
   int lines_ = 0;
   SourceStream::Line line_{};
   bool crossed_directive_ = false;
+  int conditionals_ = 0;  // groups opened since the lookahead began
 };
 
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -241,9 +291,24 @@ bool is_attribute_keyword(std::string_view name) {
          name == "alignas";
 }
 
+ParameterEnd find_list_end(const FileScan& fs, std::size_t open) {
+  ParameterEnd end;
+  Reader r(fs, open);
+  if (!skip_group(r, nullptr)) return end;
+  r.back();  // onto the ')'
+  end.kind = ParameterEnd::kPrototype;
+  end.line = r.line();
+  end.index = r.index();
+  end.line_no = r.line_no();
+  end.crossed_directive = r.crossed_directive();
+  return end;
+}
+
 ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::string_view name) {
   ParameterEnd end;
   Reader r(fs, open);
+  // The list may begin on a later line than the name.
+  if (!skip_space(r) || r.peek() != '(') return end;
   Params params;
   if (!skip_group(r, &params)) return end;
   if (r.on_current_line()) end.close_in_line = r.index() - 1;

@@ -32,11 +32,15 @@ struct ParameterEnd {
   std::size_t close_in_line = std::string::npos;
 };
 
+// Only the list's own ')' (a macro's parameters on a directive line): the
+// result is kPrototype with the place of that ')', or kOther without one.
+ParameterEnd find_list_end(const FileScan& fs, std::size_t open);
+
 // Names that are attributes themselves: their list is passed over.
 bool is_attribute_keyword(std::string_view name);
 
-// open is the index of the '(' after the name in fs.line_buf; name is the
-// name itself.
+// open is the index in fs.line_buf of the '(' after the name, or of where
+// blanks, line ends and comments before it begin; name is the name itself.
 ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::string_view name);
 
 }  // namespace vorn

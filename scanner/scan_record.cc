@@ -7,6 +7,7 @@
 #include "scanner/include_follow.h"
 #include "scanner/include_stack.h"
 #include "scanner/scan_state.h"
+#include "scanner/speculation.h"
 #include "symbols/module_table.h"
 #include "symbols/work_file.h"
 
@@ -241,12 +242,7 @@ void end_replay(SymbolStore& store, const ReplayCursor& c) { store.record_hints.
 
 bool replay_holds_after_include(ApplyingSink& sink, const ReplayCursor& c) {
   const ScanRecord::IncludePoint& at = c.record->includes[c.next_include - 1];
-  // A header that was scanned leaves the directive state cleared. The rest
-  // of the include line reads no name, so that state is not read again
-  // before the next line sets it, unless the line is continued.
-  DeclState after = sink.scan().decl;
-  if (at.scan.continued == 0) after.in_directive = at.decl.in_directive;
-  if (after == at.decl) return true;
+  if (holds_after_header(at.decl, sink.scan().decl, at.scan.continued != 0)) return true;
   // The rest of the file meets another state than the scan ahead did.
   ++sink.targets().ahead_counts.resumed;
   return false;

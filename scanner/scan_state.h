@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "scanner/decl_state.h"
-#include "scanner/scan_settings.h"
 
 namespace vorn {
 
@@ -25,7 +24,6 @@ struct HeaderStart {
 };
 
 struct ScanState {
-  ScanSettings settings;
   DeclState decl;
   // Type names by index: 20 built in, then typedef names and tags.
   std::vector<std::string> type_table;

@@ -21,6 +21,9 @@ struct ScanOptions {
   int opt_angle_includes = 0;
   int opt_quote_includes = 1;
   int opt_windows = 0;
+  // Comments, literals, definitions, conditionals and headers as today's C
+  // has them (--modern); off, the classic rules.
+  bool modern = false;
 };
 
 // What the scanner finds, in the order it finds it: applied to the run at

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "site/escape.h"
@@ -136,11 +138,67 @@ void put_record(Output& out, const SiteInput& in, const SiteTables& t, const fun
 
 }  // namespace
 
+namespace {
+
+using Edge = std::pair<uint32_t, uint32_t>;  // (what is called or used, place of the function)
+
+// The edges of the records at[begin, end), read through a reader of its own.
+void read_edges(const SiteInput& in, SiteTables& t, const std::vector<std::pair<int64_t, uint32_t>>& at,
+                const std::vector<uint32_t>& place, std::size_t begin, std::size_t end, std::vector<Edge>& calls,
+                std::vector<Edge>& uses) {
+  WorkFile w;
+  w.read_from(in.work_file, 4);
+  std::string name;
+  long long number;
+  for (std::size_t k = begin; k < end; ++k) {
+    const uint32_t i = at[k].second;
+    w.seek(at[k].first);
+    while (w.get() == ' ' && w.read_name(name) && w.read_int(number)) {
+      t.has_calls[i] = 1;
+      const std::size_t callee = in.functions.find_index(name, hash_name(name));
+      if (callee != FuncTree::kAbsent) calls.emplace_back(static_cast<uint32_t>(callee), place[i]);
+    }
+    // Parameters: a tab alone, or entries up to a line feed.
+    for (int c = w.get(); c >= 0 && c != '\n' && c != '\t'; c = w.get())
+      if (!w.read_name(name) || !w.read_int(number)) break;
+    // Locals, then the global uses after a vertical tab.
+    bool globals = false;
+    for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
+      if (c == '\t') continue;
+      if (c == '\v') globals = true;
+      if (!w.read_name(name) || !w.read_int(number)) break;
+      if (globals) {
+        const std::size_t g = in.globals.find_index(name, hash_name(name));
+        if (g != VarTree::kAbsent) uses.emplace_back(static_cast<uint32_t>(g), place[i]);
+      }
+      while (w.get() == ' ' && w.read_int(number)) {
+      }
+    }
+  }
+}
+
+// Sorted edges as lists by their first member: list[begin[i] .. begin[i + 1]).
+void make_lists(std::vector<Edge>& edges, std::size_t n, std::vector<uint32_t>& begin, std::vector<uint32_t>& list) {
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  begin.assign(n + 1, 0);
+  for (const Edge& e : edges) ++begin[e.first + 1];
+  for (std::size_t i = 0; i < n; ++i) begin[i + 1] += begin[i];
+  list.resize(edges.size());
+  for (std::size_t k = 0; k < edges.size(); ++k) list[k] = edges[k].second;
+}
+
+}  // namespace
+
+SiteTables make_site_tables(const SiteInput& in) {
+  return SiteTables{in.functions.in_order(in.threads), in.globals.in_order(in.threads), {}, {}, {}, {}, {}};
+}
+
 void find_calls(const SiteInput& in, SiteTables& t) {
   const std::size_t n = in.functions.size();
   t.has_calls.assign(n, 0);
+  // The place in name order of each function, by insertion index.
   std::vector<uint32_t> place(n, 0);
-  // The place in name order of each record, by insertion index.
   for (std::size_t p = 0; p < t.functions.size(); ++p) {
     const func_node* f = t.functions[p];
     place[in.functions.find_index(f->name, hash_name(f->name))] = static_cast<uint32_t>(p);
@@ -149,27 +207,36 @@ void find_calls(const SiteInput& in, SiteTables& t) {
   for (std::size_t i = 0; i < n; ++i)
     if (in.functions.at(i).record_pos != -1) at.emplace_back(in.functions.at(i).record_pos, static_cast<uint32_t>(i));
   std::sort(at.begin(), at.end());
-  // (callee, caller's place) for every call of every record.
-  std::vector<std::pair<uint32_t, uint32_t>> edges;
-  WorkFile w;
-  w.read_from(in.work_file, 4);
-  std::string name;
-  long long module;
-  for (const auto& [pos, i] : at) {
-    w.seek(pos);
-    while (w.get() == ' ' && w.read_name(name) && w.read_int(module)) {
-      t.has_calls[i] = 1;
-      const std::size_t callee = in.functions.find_index(name, hash_name(name));
-      if (callee != FuncTree::kAbsent) edges.emplace_back(static_cast<uint32_t>(callee), place[i]);
+
+  // Parts of the file side by side; the lists are sorted after, so they are
+  // the same however the parts fell.
+  std::size_t parts = in.threads < 1 ? 1 : static_cast<std::size_t>(in.threads);
+  while (parts > 1 && at.size() / parts < 1024) --parts;
+  std::vector<std::vector<Edge>> calls(parts), uses(parts);
+  std::vector<std::thread> threads;
+  std::size_t inline_from = parts;
+  auto part = [&](std::size_t p) {
+    read_edges(in, t, at, place, at.size() * p / parts, at.size() * (p + 1) / parts, calls[p], uses[p]);
+  };
+  for (std::size_t p = 1; p < parts; ++p) {
+    try {
+      threads.emplace_back(part, p);
+    } catch (const std::system_error&) {
+      inline_from = p;
+      break;
     }
   }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  t.caller_begin.assign(n + 1, 0);
-  for (const auto& e : edges) ++t.caller_begin[e.first + 1];
-  for (std::size_t i = 0; i < n; ++i) t.caller_begin[i + 1] += t.caller_begin[i];
-  t.callers.resize(edges.size());
-  for (std::size_t k = 0; k < edges.size(); ++k) t.callers[k] = edges[k].second;
+  part(0);
+  for (std::size_t p = inline_from; p < parts; ++p) part(p);
+  for (std::thread& th : threads) th.join();
+  for (std::size_t p = 1; p < parts; ++p) {
+    calls[0].insert(calls[0].end(), calls[p].begin(), calls[p].end());
+    uses[0].insert(uses[0].end(), uses[p].begin(), uses[p].end());
+    std::vector<Edge>().swap(calls[p]);
+    std::vector<Edge>().swap(uses[p]);
+  }
+  make_lists(calls[0], n, t.caller_begin, t.callers);
+  make_lists(uses[0], in.globals.size(), t.user_begin, t.users);
 }
 
 void put_modules_data(Output& out, const SiteInput& in) {
@@ -357,7 +424,7 @@ void put_function_details(Output& out, const SiteInput& in, const SiteTables& t,
   put_end(out);
 }
 
-void put_global_details(Output& out, const SiteInput&, const SiteTables& t, std::size_t chunk) {
+void put_global_details(Output& out, const SiteInput& in, const SiteTables& t, std::size_t chunk) {
   put_begin(out, "gd", chunk);
   out.put('[');
   const std::size_t end = std::min(t.globals.size(), (chunk + 1) * kGlobalChunk);
@@ -370,7 +437,14 @@ void put_global_details(Output& out, const SiteInput&, const SiteTables& t, std:
     out.put_int(g.type);
     out.put(',');
     put_refs(out, g.refs);
-    out.put(']');
+    // [name, type, refs, the functions that use it]
+    out.put(",[");
+    const std::size_t self = in.globals.find_index(g.name, hash_name(g.name));
+    for (uint32_t k = t.user_begin[self]; k < t.user_begin[self + 1]; ++k) {
+      if (k != t.user_begin[self]) out.put(',');
+      put_js_string(out, t.functions[t.users[k]]->name);
+    }
+    out.put("]]");
   }
   out.put(']');
   put_end(out);

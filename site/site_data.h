@@ -19,22 +19,29 @@ constexpr std::size_t kFunctionChunk = 256;
 constexpr std::size_t kGlobalChunk = 512;
 constexpr std::size_t kListChunk = 4096;
 
-// The functions and globals in name order, and what the tree needs to know
-// of every function before its callers' chunks are written.
+// The functions and globals in name order, and what the pages need to know
+// across records: which records call, and who calls or uses what.
 struct SiteTables {
   const std::vector<func_node*>& functions;
   const std::vector<var_node*>& globals;
   // By insertion index in the function tree: 1 when the function's record
   // has at least one call.
   std::vector<uint8_t> has_calls;
-  // By insertion index: the functions whose records call it, as places in
-  // name order, ascending: callers[caller_begin[i] .. caller_begin[i + 1]).
+  // By insertion index in the function tree: the functions whose records
+  // call it, as places in name order, ascending:
+  // callers[caller_begin[i] .. caller_begin[i + 1]).
   std::vector<uint32_t> caller_begin;
   std::vector<uint32_t> callers;
+  // The same by insertion index in the global tree: the functions whose
+  // records list the global among their global uses.
+  std::vector<uint32_t> user_begin;
+  std::vector<uint32_t> users;
 };
 
-// Fills has_calls and the callers, reading the calls line of every record
-// in file order.
+SiteTables make_site_tables(const SiteInput& in);
+
+// Fills has_calls, the callers and the users, reading every record once,
+// in file order, in parts side by side on up to in.threads threads.
 void find_calls(const SiteInput& in, SiteTables& tables);
 
 void put_modules_data(Output& out, const SiteInput& in);

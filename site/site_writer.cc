@@ -267,7 +267,7 @@ std::string write_site(const SiteInput& in, const std::string& dir) {
     if (!write_file(path, kSiteAssets[i].text)) return fail("cannot write " + path + ": " + error_text(errno));
   }
 
-  SiteTables tables{in.functions.in_order(in.threads), in.globals.in_order(in.threads), {}, {}, {}};
+  SiteTables tables = make_site_tables(in);
   find_calls(in, tables);
   std::string failure;
   try {

@@ -26,6 +26,14 @@ struct CodeClass {
 };
 constexpr CodeClass kCode{};
 
+bool is_directive(std::string_view w) {
+  static constexpr std::string_view kWords[] = {"include", "define", "undef",  "if",   "ifdef",   "ifndef", "elif",
+                                                "else",    "endif",  "pragma", "error", "warning", "line",   "import"};
+  for (std::string_view k : kWords)
+    if (w == k) return true;
+  return false;
+}
+
 bool ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool ident_char(char c) { return ident_start(c) || (c >= '0' && c <= '9'); }
 
@@ -137,17 +145,24 @@ class LineWriter {
   }
 
   // "#", blanks and the directive's word; after include, the header's name
-  // links to its page when it was read.
+  // links to its page when it was read. A '#' before any other word (the
+  // "#name" of a macro's text) is plain, and the word a name.
   void directive() {
     std::size_t b = i_;
-    ++i_;
-    while (i_ < n_ && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
-    std::size_t w = i_;
-    while (i_ < n_ && ident_char(t_[i_])) ++i_;
+    std::size_t w = i_ + 1;
+    while (w < n_ && (t_[w] == ' ' || t_[w] == '\t')) ++w;
+    std::size_t word_end = w;
+    while (word_end < n_ && ident_char(t_[word_end])) ++word_end;
+    std::string_view word(t_ + w, word_end - w);
+    if (!is_directive(word)) {
+      out_.put('#');
+      ++i_;
+      return;
+    }
+    i_ = word_end;
     out_.put("<b>");
     out_.put(std::string_view(t_ + b, i_ - b));
     out_.put("</b>");
-    std::string_view word(t_ + w, i_ - w);
     if (word != "include") return;
     std::size_t k = i_;
     while (k < n_ && (t_[k] == ' ' || t_[k] == '\t')) ++k;
@@ -172,8 +187,8 @@ class LineWriter {
   }
 
   // A name, with the members that follow it; a chain the cross reference
-  // knows as a whole (a global such as s.field) links as a whole, else the
-  // first name alone.
+  // knows as a whole (a global such as s.field, a call through p->ops->open)
+  // links as a whole, else the first name alone.
   void name() {
     std::size_t b = i_;
     while (i_ < n_ && ident_char(t_[i_])) ++i_;
@@ -192,9 +207,11 @@ class LineWriter {
       chain_end = k;
     }
     if (chain_end > head_end) {
+      // A call through a member (p->ops->open) is a function of that name.
       std::string_view chain(t_ + b, chain_end - b);
-      if (in_.globals.find(chain) != nullptr) {
-        link("g", chain);
+      const char* page = in_.functions.find(chain) != nullptr ? "f" : in_.globals.find(chain) != nullptr ? "g" : nullptr;
+      if (page != nullptr) {
+        link(page, chain);
         i_ = chain_end;
         return;
       }

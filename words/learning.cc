@@ -1,6 +1,7 @@
 #include "words/learning.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,11 @@ namespace vorn {
 namespace {
 
 // Opens the word file for appending, if it is a regular file (a FIFO would
-// wait for a reader); -1 otherwise.
-int open_for_append(const std::string& path, bool& ends_open) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+// wait for a reader); -1 otherwise. For reading too where it may, to see how
+// the file ends.
+int open_for_append(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -27,14 +30,15 @@ int open_for_append(const std::string& path, bool& ends_open) {
     return -1;
   }
   ::fcntl(fd, F_SETFL, O_APPEND);
-  ends_open = false;
-  if (st.st_size > 0) {
-    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    char last = '\n';
-    if (in >= 0 && ::pread(in, &last, 1, st.st_size - 1) == 1) ends_open = last != '\n';
-    if (in >= 0) ::close(in);
-  }
   return fd;
+}
+
+// Whether the file ends in the middle of a line. Asked under the lock, so
+// that no other dialogue is halfway through a name meanwhile.
+bool ends_open(int fd) {
+  struct stat st;
+  char last = '\n';
+  return ::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
 }
 
 // Appends the line in one write, so that a dialogue running beside this one
@@ -42,11 +46,20 @@ int open_for_append(const std::string& path, bool& ends_open) {
 // (a full disk, a file size limit) is taken back: the file is cut to where
 // the line began, and no later run reads half a name as a word.
 bool append_line(int fd, const std::string& line) {
+  // Other dialogues hold off while this one looks at the end and writes.
+  ::flock(fd, LOCK_EX);
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::flock(fd, LOCK_UN); }
+  } unlock{fd};
+  // The line starts with a line end, for a file that ends without one.
+  const std::size_t skip = ends_open(fd) ? 0 : 1;
+  const std::size_t size = line.size() - skip;
   ssize_t n;
   do {
-    n = ::write(fd, line.data(), line.size());
+    n = ::write(fd, line.data() + skip, size);
   } while (n < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(line.size())) return true;
+  if (n == static_cast<ssize_t>(size)) return true;
   if (n > 0) {
     // With O_APPEND the offset is now just behind what went out.
     off_t end = ::lseek(fd, 0, SEEK_CUR);
@@ -88,13 +101,11 @@ OfferResult offer_word(Output& out, std::string_view name, LearnStream& stream) 
   if (key == 'q') return close_stream(stream) ? OfferResult::quit : OfferResult::write_failed;
   if (key == 'a') {
     std::string& line = stream.line;
-    line.clear();
-    if (stream.needs_line_end) line.push_back('\n');
+    line.assign(1, '\n');
     line.append(name);
     line.push_back('\n');
     // Written at once, so that a failure shows at the name that caused it.
     if (!append_line(stream.fd, line)) return OfferResult::write_failed;
-    stream.needs_line_end = false;
   }
   return OfferResult::next;
 }
@@ -105,7 +116,7 @@ bool learn_words(Output& out, const std::vector<std::string_view>& names, const 
   // the program, so that the half-written name is taken back.
   ::signal(SIGXFSZ, SIG_IGN);
   LearnStream stream;
-  stream.fd = open_for_append(path, stream.needs_line_end);
+  stream.fd = open_for_append(path);
   if (stream.fd < 0) {
     *error = "\n* * * Can't open ";
     *error += shown;

@@ -19,9 +19,9 @@ bool learn_words(Output& out, const std::vector<std::string_view>& names, const 
 // The word file, open for appending.
 struct LearnStream {
   int fd = -1;
-  // The file ends without a line end: the first accepted name starts one.
-  bool needs_line_end = false;
-  std::string line;  // the line being appended
+  // The line being appended, after a line end that goes out only where the
+  // file ends without one.
+  std::string line;
 };
 
 enum class OfferResult { next, quit, write_failed };

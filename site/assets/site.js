@@ -224,7 +224,18 @@
       } else if (e.key === "Escape") {
         input.value = "";
         list.textContent = "";
+      } else if (e.key === "ArrowDown") {
+        var first = list.querySelector("a");
+        if (first) { first.focus(); e.preventDefault(); }
       }
+    });
+    // Up and down walk the hits; Escape goes back to the box.
+    list.addEventListener("keydown", function (e) {
+      var links = Array.prototype.slice.call(list.querySelectorAll("a"));
+      var i = links.indexOf(document.activeElement);
+      if (e.key === "ArrowDown" && i + 1 < links.length) { links[i + 1].focus(); e.preventDefault(); }
+      else if (e.key === "ArrowUp") { (i > 0 ? links[i - 1] : input).focus(); e.preventDefault(); }
+      else if (e.key === "Escape") { input.focus(); e.preventDefault(); }
     });
   }
 
@@ -489,8 +500,11 @@
     document.title = name;
     findGlobal(name).then(function (g) {
       if (!g) { fail(main, "No global is named " + name + "."); return; }
+      var by = el("ul", { cls: "callers" });
+      g[3].forEach(function (f) { by.appendChild(el("li", null, fnLink(f))); });
       show(main, el("article", null, el("h1", null, name + "  ", el("span", { cls: "type", text: "[" + typeName(g[1]) + "]" })),
-                    section("Referred to", refGroups(g[2]))));
+                    section("Referred to", refGroups(g[2])),
+                    section("Used by functions", g[3].length ? by : none())));
     }).catch(function (e) { fail(main, e); });
   }
 

@@ -207,6 +207,10 @@ async function main() {
     const target = page.locator("pre.src > span:target");
     expect((await target.count()) === 1, "one line is the target");
     expect((await target.innerText()).startsWith(line), await target.innerText());
+    // The search box of a source page loads the name lists itself.
+    await page.locator("#find").fill("split");
+    await page.locator("#hits a", { hasText: "split_line()" }).waitFor();
+    await page.locator("#find").fill("");
     await page.locator("pre.src a", { hasText: "table_add" }).first().click();
     await page.locator("h1", { hasText: "table_add()" }).waitFor();
     clean("source");

@@ -25,7 +25,7 @@ class Modern : public ::testing::TestWithParam<ModernCase> {};
 TEST_P(Modern, RecordsWhatTodaysCGives) {
   const ModernCase& c = GetParam();
   ScanFixture s;
-  s.ctx.scan.settings.modern = true;
+  s.ctx.options.long_options.modern = true;
   s.scan(c.text);
   EXPECT_EQ(s.globals(), c.globals);
   EXPECT_EQ(s.funcs(), c.funcs);
@@ -48,6 +48,7 @@ const ModernCase kDefinitions[] = {
     {"call inside a body is never a definition", "int f(void) {\n  if( g(x)\n      && y)\n  {\n  }\n}\n",
      "x:0@2 y:0@3",
      "f:1:1@ g:1:0@2"},
+    {"name alone on its line", "static void\nparse\n(int c) {\n}\n", "", "parse:11:2@"},
     {"macro invocation without a semicolon", "DECLARE(x)\nint y;\n", "DECLARE:0@1 x:0@1 y:1@2", ""},
     {"unmatched '(' does not end the scan", "int a = f(1;\nint c;\n", "a:1@1 c:0@2 f:0@1", ""},
 };
@@ -84,11 +85,26 @@ const ModernCase kBlocks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, Modern, ::testing::ValuesIn(kBlocks));
 
+const ModernCase kDirectives[] = {
+    {"braces of macros are no blocks", "#define OPEN for (;;) {\n#define CLOSE }\nint f(void)\n{\n}\n", "CLOSE:8@2 OPEN:8@1",
+     "f:1:3@"},
+    {"a comment goes on in a macro", "#define M(x) \\\n  do { \\\n  /* note\n   */ \\\n  x; } while (0)\nint f(void)\n{\n}\n",
+     "do:8@2 x:8@5", "M:8:-1@1 f:1:6@"},
+    {"')' in a literal of a macro's call", "#define P(f) \\\n  emit(\"(at %s): \", f); \\\n  done(f)\nint f(void)\n{\n}\n", "",
+     "P:8:-1@1 done:1:-1@3 emit:8:-1@2 f:1:4@"},
+    {"a header with an #else branch", "#ifdef W\nint wide(wchar_t *s)\n#else\nint narrow(char *s)\n#endif\n{\n}\n",
+     "W:0@1 ifdef:0@1",
+     "narrow:1:0@4 wide:1:2@"},
+    {"'error' in a macro's body is no #error", "#define BEGIN(x) \\\n  if (!(x)) goto error; \\\n  {\nint f(void)\n{\n}\n",
+     "goto:8@2", "BEGIN:8:-1@1 f:1:4@"},
+};
+INSTANTIATE_TEST_SUITE_P(Directives, Modern, ::testing::ValuesIn(kDirectives));
+
 // The names of a function type's parameters are neither types nor globals;
 // a later parameter of that name is a parameter.
 TEST(ModernTypedef, ParameterNamesAreNoTypes) {
   ScanFixture s;
-  s.ctx.scan.settings.modern = true;
+  s.ctx.options.long_options.modern = true;
   s.scan("typedef int (*F)(void *opaque, int size);\nint g(F cb, int size) {\n  return size;\n}\n");
   EXPECT_EQ(s.globals(), "");
   EXPECT_EQ(s.record("g"), "\n cb 20 size 1\n cb 20 2\n size 1 2 3\n\n");
@@ -98,7 +114,7 @@ TEST(ModernTypedef, ParameterNamesAreNoTypes) {
 // A typedef of several declarators names each; a struct's tag stays a type.
 TEST(ModernTypedef, EveryDeclaratorAndTheTag) {
   ScanFixture s;
-  s.ctx.scan.settings.modern = true;
+  s.ctx.options.long_options.modern = true;
   s.scan("typedef struct node { int v; } node_t, *node_p;\ntypedef int (*G)(int a), H;\n");
   std::vector<std::string> added(s.ctx.scan.type_table.begin() + vorn::kBuiltinTypes, s.ctx.scan.type_table.end());
   EXPECT_EQ(added, (std::vector<std::string>{"node", "node_t", "node_p", "G", "H"}));

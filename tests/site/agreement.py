@@ -184,7 +184,9 @@ class Report:
         """The function lines of the tree, without its closing lines."""
         out = []
         for line in self.body(self.body(self.sections["tree"])):
-            if re.match(r"^.{12}:", line) and not line.startswith(" " * 12 + ":") and not self.is_rule(line):
+            # Closing lines and messages begin with a blank, the windows
+            # message with "* * "; a module name may be longer than its column.
+            if line and not line.startswith((" ", "* * ")) and not self.is_rule(line):
                 out.append(line)
         return out
 
@@ -238,7 +240,8 @@ def case_inputs(case_dir, override):
         args = [a for a in args if a]
         common = os.path.join(os.path.dirname(case_dir), "common", "res_word.txt")
         return files, args, common
-    return case_dir, ["*.c"], None
+    common = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "common", "res_word.txt")
+    return case_dir, ["*.c"], common
 
 
 def main():
@@ -272,9 +275,10 @@ def main():
               site_run.stdout.decode("latin-1"))
         site = Site(os.path.join(work, "site"))
 
-        check("global names", sorted(r.globals()), [g[0] for g in site.globals])
+        report_globals = r.globals()
+        check("global names", sorted(report_globals), [g[0] for g in site.globals])
         for g in site.globals:
-            check(f"global {g[0]}", r.globals().get(g[0]), (site.type(g[1]), site.groups(g[2])))
+            check(f"global {g[0]}", report_globals.get(g[0]), (site.type(g[1]), site.groups(g[2])))
 
         check("function summary", r.summary(),
               [(f[0], site.module(f[1]), f[2] if f[2] >= 1 else None, site.type(f[3])) for f in site.function_list])
@@ -299,8 +303,19 @@ def main():
             for part, k in (("locals", 8), ("globals", 9)):
                 got = [(f[k][i], site.type(f[k][i + 1]), f[k][i + 2]) for i in range(0, len(f[k]), 3)]
                 check(f"{name}: {part}", b[part], got)
+        users = {}
+        for name, b in blocks.items():
+            for g in b["globals"]:
+                users.setdefault(g[0], set()).add(name)
+        for g in site.globals:
+            check(f"{g[0]}: used by", sorted(users.get(g[0], ())), g[3])
+        # The report cuts long callee names: only a name whose cut form is
+        # its own can be told among the calls.
+        cut = {}
         for f in site.functions:
-            if all(shown_call(c) in blocks for c in f[5]):
+            cut.setdefault(shown_call(f[0]), []).append(f[0])
+        for f in site.functions:
+            if len(cut[shown_call(f[0])]) == 1 and all(c in blocks for c in f[5]):
                 check(f"{f[0]}: callers", sorted(callers.get(shown_call(f[0]), ())), sorted(f[5]))
 
         check("call tree", r.tree_lines(), site_tree_lines(site))

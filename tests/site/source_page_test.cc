@@ -43,6 +43,7 @@ class SourcePage : public ::testing::Test {
   SourcePage() {
     functions.insert("call_me")->origin = 3;
     functions.insert("both")->origin = 9;
+    functions.insert("p->ops->open");
     globals.insert("g");
     globals.insert("both");
     globals.insert("cfg.size");
@@ -86,6 +87,10 @@ TEST_F(SourcePage, MarksAndLinks) {
        line(1, "<a href=../f.html#both>both</a> (<a href=../g.html#both>both</a>)")},
       {"a chain known whole, and one known by its head", "cfg.size g->next",
        line(1, "<a href=../g.html#cfg.size>cfg.size</a> <a href=../g.html#g>g</a>-&gt;next")},
+      {"a call through members", "p->ops->open(g)",
+       line(1, "<a href=../f.html#p-%3Eops-%3Eopen>p-&gt;ops-&gt;open</a>(<a href=../g.html#g>g</a>)")},
+      {"a '#' before a word that is no directive", "#define S(g) #g",
+       line(1, "<b>#define</b> S(<a href=../g.html#g>g</a>) #<a href=../g.html#g>g</a>")},
       {"numbers keep their letters", "0x1Fg 1e5 g",
        line(1, "0x1Fg 1e5 <a href=../g.html#g>g</a>")},
       {"a comment over two lines", "a /* g <\n g */ g",

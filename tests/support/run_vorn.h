@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vorn_test {
@@ -39,8 +41,21 @@ struct ChildSetup {
   std::function<void(std::string_view)> read_stdout;
   // Run as user and group 65534 (nobody) when the test runs as root.
   bool as_nobody = false;
+  // Run as this user and group (not 0) when the test runs as root.
+  uid_t as_user = 0;
+  // RLIMIT_NPROC and RLIMIT_FSIZE (bytes); 0 for none.
+  rlim_t processes = 0;
+  rlim_t file_size = 0;
+  // SIGXFSZ ignored, as `trap '' XFSZ` leaves it.
+  bool ignore_xfsz = false;
+  // Standard input: this text through a pipe (at most 64 KB), when set.
+  bool stdin_piped = false;
+  std::string stdin_text;
   // NAME=VALUE entries added to the environment.
   std::vector<std::string> env;
+  // The child is killed after this many seconds (0: never): a guard
+  // against a hang, not a measure of speed.
+  int patience_s = 0;
 };
 
 struct ChildResult {
@@ -48,6 +63,8 @@ struct ChildResult {
   int signal = 0;
   std::string out;      // standard output (StdoutTo::file only)
   std::string err;
+  long peak_kb = 0;     // the child's peak resident set
+  bool timed_out = false;
 };
 
 inline std::string slurp(const std::string& path) {
@@ -96,10 +113,18 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
   int pipe_fds[2] = {-1, -1};
   const bool piped = setup.stdout_to == StdoutTo::broken_pipe || setup.stdout_to == StdoutTo::reader;
   if (piped && ::pipe(pipe_fds) != 0) return {};
+  int in_fds[2] = {-1, -1};
+  if (setup.stdin_piped) {
+    if (setup.stdin_text.size() > 65536 || ::pipe(in_fds) != 0) return {};
+    if (::write(in_fds[1], setup.stdin_text.data(), setup.stdin_text.size()) !=
+        static_cast<ssize_t>(setup.stdin_text.size()))
+      return {};
+    ::close(in_fds[1]);
+  }
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(kSetupFailed);
-    int in = ::open("/dev/null", O_RDONLY);
+    int in = setup.stdin_piped ? in_fds[0] : ::open("/dev/null", O_RDONLY);
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(err, 2) < 0) ::_exit(kSetupFailed);
     switch (setup.stdout_to) {
@@ -139,6 +164,20 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
     if (setup.as_nobody && ::geteuid() == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kSetupFailed);
     }
+    if (setup.processes != 0) {
+      struct rlimit lim = {setup.processes, setup.processes};
+      if (::setrlimit(RLIMIT_NPROC, &lim) != 0) ::_exit(kSetupFailed);
+    }
+    if (setup.as_user != 0) {
+      if (::geteuid() != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(setup.as_user) != 0 ||
+          ::setuid(setup.as_user) != 0)
+        ::_exit(kSetupFailed);
+    }
+    if (setup.file_size != 0) {
+      struct rlimit lim = {setup.file_size, setup.file_size};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(kSetupFailed);
+    }
+    if (setup.ignore_xfsz) ::signal(SIGXFSZ, SIG_IGN);
     if (setup.address_space != 0) {
       struct rlimit lim = {setup.address_space, setup.address_space};
       if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(kSetupFailed);
@@ -173,11 +212,31 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
   }
+  if (in_fds[0] >= 0) ::close(in_fds[0]);
   if (pid < 0) return r;
   if (while_running) while_running(pid);
   int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  if (setup.patience_s > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.patience_s);
+    for (;;) {
+      pid_t done = ::wait4(pid, &wstatus, WNOHANG, &usage);
+      if (done == pid) break;
+      if (done < 0 && errno != EINTR) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        r.timed_out = true;
+        ::kill(pid, SIGKILL);
+        while (::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  } else {
+    while (::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
+    }
   }
+  r.peak_kb = usage.ru_maxrss;
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
   r.out = slurp(out_path);

@@ -12,23 +12,19 @@
 #include <string_view>
 #include <vector>
 
-#include "symbols/module_table.h"
 #include "driver/run_context.h"
+#include "scanner/applying_sink.h"
 #include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
+#include "scanner/word_cache.h"
+#include "symbols/module_table.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
+#include "tests/support/scan_events.h"
 #include "words/word_file.h"
-#include "scanner/word_cache.h"
 #include "words/word_tree.h"
 
 namespace vorn_test {
-
-// The type keywords and a few statement words, as a word file lists them.
-inline constexpr std::string_view kBaseWords =
-    "int\nchar\nlong\nenum\nfloat\ndouble\nFILE\ndefine\nstruct\ntypedef\nvoid\n"
-    "unsigned\nextern\nshort\nunion\nclass\ninclude\npragma\nerror\n"
-    "if\nelse\nwhile\nfor\nreturn\nsizeof\nstatic\n";
 
 inline std::string line_list(const vorn::RefList& refs) {
   std::string s;

@@ -218,6 +218,18 @@ TEST_F(LearningOnTerminal, ModeRestoredAfterTheLastName) {
   EXPECT_EQ(read_file(dir_ / "res_word.txt"), kWords);
 }
 
+// Keys typed at once before the next prompts are kept for them: entering
+// and leaving raw mode throws nothing away.
+TEST_F(LearningOnTerminal, KeysTypedAheadAreKept) {
+  read_until("helper?");
+  ASSERT_TRUE(wait_for_key_mode());
+  ASSERT_EQ(::write(master_, "xaq", 3), 3);
+  EXPECT_EQ(wait_for_exit(), 0);
+  EXPECT_EQ(read_rest(), "x\nmain?a\ntotal?q");
+  expect_mode_restored();
+  EXPECT_EQ(read_file(dir_ / "res_word.txt"), std::string(kWords) + "main\n");
+}
+
 TEST_F(LearningOnTerminal, ModeRestoredWhenInterrupted) {
   read_until("helper?");
   ASSERT_TRUE(wait_for_key_mode());

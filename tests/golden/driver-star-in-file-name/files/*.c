@@ -1,0 +1,3 @@
+int star(void)
+{
+}

@@ -1,0 +1,3 @@
+int ab_star(void)
+{
+}

@@ -1,0 +1,3 @@
+int xy(void)
+{
+}

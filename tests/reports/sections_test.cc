@@ -1,0 +1,76 @@
+// The report sections printed from a store made by hand: no scan, no run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/output.h"
+#include "reports/report_context.h"
+#include "reports/sections.h"
+
+namespace {
+
+struct HandMadeRun {
+  vorn::Output out{-1};
+  vorn::SymbolStore store;
+  vorn::ModuleTable modules;
+  vorn::ScanState scan;
+  vorn::WorkFile work;  // never opened: these sections read no records
+  vorn::ReportContext report{out, store, modules, scan, work, {}, "<date>", 1, {}};
+
+  HandMadeRun() {
+    modules.module_table = {"[unknown]", "main.c", "util.c"};
+    scan.type_table.push_back("count_t");
+    ++scan.type_count;
+  }
+  vorn::func_node* function(const char* name, int type, int module, int origin) {
+    vorn::DeclFacts d;
+    d.cur_type = type;
+    vorn::func_node* f = vorn::find_or_make_function(store, d, module, name);
+    f->origin = origin;
+    return f;
+  }
+  void global(const char* name, int type, int module, int line) {
+    vorn::DeclFacts d;
+    d.cur_type = type;
+    vorn::note_variable(store, d, module, store.global_tree, name, line, vorn::NoteMode::add);
+  }
+};
+
+const std::string kHead = "\n       Vorn C cross ref utility v3.1\n                      Printed on: <date>\n";
+const std::string kRule = std::string(78, '=') + "\n";
+const std::string kDashes = std::string(78, '-') + "\n";
+
+TEST(Sections, FunctionSummaryInNameOrderWithOriginOrNone) {
+  HandMadeRun run;
+  run.function("main", vorn::kTypeInt, 1, 12);
+  run.function("helper", 20, 2, 3);
+  run.function("printf", vorn::kTypeInt, 1, -1);
+  run.function("a_very_long_module_name_fn", vorn::kTypeChar, 2, 0);
+  vorn::print_function_summary(run.report, 79);
+  EXPECT_EQ(run.out.take_text(), kHead + std::string(24, ' ') + "F U N C T I O N  S U M M A R Y\n" + kRule +
+                                     "    Module       :   Origin   :  Function\n" + kDashes +
+                                     "{util.c      }   :   [NONE]   :   a_very_long_module_name_fn()  [char]\n"
+                                     "{util.c      }   :    3       :   helper()  [count_t]\n"
+                                     "{main.c      }   :    12      :   main()  [int]\n"
+                                     "{main.c      }   :   [NONE]   :   printf()  [int]\n" +
+                                     kDashes + "\f\n");
+}
+
+TEST(Sections, GlobalsWithTheirReferencesByModule) {
+  HandMadeRun run;
+  run.global("total", vorn::kTypeInt, 1, 4);
+  run.global("total", vorn::kTypeInt, 1, 9);
+  run.global("total", vorn::kTypeInt, 2, 2);
+  run.global("limit", 20, 2, 1);
+  vorn::print_global_variables(run.report, 79);
+  EXPECT_EQ(run.out.take_text(), kHead + std::string(14, ' ') + "G L O B A L  V A R I A B L E S / C O N S T A N T S\n" +
+                                     kRule +
+                                     "     limit [count_t]     \n"
+                                     "        {util.c      }  1     \n"
+                                     "     total [int]     \n"
+                                     "        {main.c      }  4     9     \n"
+                                     "        {util.c      }  2     \n" +
+                                     kDashes + "\f\n");
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+struct ops {
+    int (*open)();
+    int (*close)();
+    struct ops *ops;
+};
