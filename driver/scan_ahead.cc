@@ -55,6 +55,7 @@ void reset_job(AheadJob& job) {
   r.end = DeclState{};
   job.passes = 0;
   job.held = 0;
+  job.passed = false;
 }
 
 // The scan of a file read, from the state start.
@@ -233,7 +234,9 @@ bool ScanAhead::reserve(AheadJob& job, std::size_t size, bool by_run) {
   const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
   for (;;) {
     if (stopping_ || short_) return false;
-    if (by_run || jobs_.front().get() == &job || held_ + guess <= kAheadBudget) break;
+    // In the run's order: a later file that took the room first would only
+    // leave the run waiting for this one.
+    if (by_run || jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget)) break;
     // The files the run is through with count until they are given back.
     if (!used_.empty())
       recycle(lock);
@@ -242,12 +245,25 @@ bool ScanAhead::reserve(AheadJob& job, std::size_t size, bool by_run) {
   }
   held_ += guess;
   job.held += guess;
+  pass_turn(job);
   return true;
+}
+
+void ScanAhead::pass_turn(AheadJob& job) {
+  if (job.passed) return;
+  job.passed = true;
+  const uint64_t first = jobs_.front()->order;
+  if (admit_next_ < first) admit_next_ = first;
+  while (admit_next_ - first < jobs_.size() && jobs_[static_cast<std::size_t>(admit_next_ - first)]->passed)
+    ++admit_next_;
+  room_.notify_all();
 }
 
 void ScanAhead::settle(AheadJob& job) {
   const std::size_t now = bytes_of(job);
   std::lock_guard<std::mutex> lock(mutex_);
+  // A file not read ahead takes no turn for the room.
+  pass_turn(job);
   if (job.scanned && job.passes == 1) {
     text_seen_ += bytes_of(job.text);
     record_seen_ += now - bytes_of(job.text);

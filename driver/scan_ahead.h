@@ -43,6 +43,7 @@ struct AheadJob {
   bool opened = false;   // and it opened: text holds it
   bool scanned = false;  // record holds its scan
   std::size_t held = 0;  // bytes of text and record counted against the budget
+  bool passed = false;   // took its turn for the budget (or needed none)
   std::vector<char> text;
   ScanRecord record;
   bool done = false;
@@ -106,6 +107,8 @@ class ScanAhead {
   bool reserve(AheadJob& job, std::size_t size, bool by_run = false);
   // Counts what the job holds now in place of what was charged for it.
   void settle(AheadJob& job);
+  // The job has had its turn at the budget: the next one's comes (lock held).
+  void pass_turn(AheadJob& job);
   // Empties the jobs the run is through with (lock held on entry and on
   // return, not in between) and takes them off the budget.
   void recycle(std::unique_lock<std::mutex>& lock);
@@ -141,6 +144,7 @@ class ScanAhead {
   std::atomic<bool> short_{false};
   std::condition_variable room_;
   std::size_t held_ = 0;         // bytes the jobs hold, charged or counted
+  uint64_t admit_next_ = 0;      // the job whose turn at the budget it is
   std::size_t text_seen_ = 0;    // bytes of the files scanned ahead so far
   std::size_t record_seen_ = 0;  // and of their records
   bool waiting_ = false;  // the run waits for the oldest job

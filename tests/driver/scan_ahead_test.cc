@@ -21,17 +21,8 @@ namespace {
 
 using vorn_test::ChildResult;
 using vorn_test::ChildSetup;
-using vorn_test::spit;
+using vorn_test::write_file;
 using vorn_test::TempDir;
-
-std::string mask_date(std::string out) {
-  const std::string key = "Printed on: ";
-  for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
-    std::size_t end = out.find('\n', at);
-    out.replace(at + key.size(), end - at - key.size(), "<date>");
-  }
-  return out;
-}
 
 // A small deterministic generator, so that a failure can be replayed.
 struct Dice {
@@ -94,33 +85,33 @@ std::string source_file(Dice& dice, int k) {
 // sources, headers (some leave the state changed), a file too large to be
 // scanned ahead. Returns the command line's specifications.
 std::vector<std::string> write_fixture(const TempDir& dir) {
-  spit(dir / "res_word.txt", vorn_test::slurp(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
-  spit(dir / "win_res.txt", "WndProc_*\nHWND\n");
+  write_file(dir / "res_word.txt", vorn_test::read_file(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
+  write_file(dir / "win_res.txt", "WndProc_*\nHWND\n");
   std::string types;
   for (int i = 0; i < 200; ++i) types += "typedef int t_" + std::to_string(1000 + i).substr(1) + ";\n";
   // Enough globals for the section to be printed in several chunks.
   for (int i = 0; i < 1500; ++i) types += "int gv_" + std::to_string(i) + ";\n";
-  spit(dir / "a_types.c", types);
-  spit(dir / "h_0.h", "#ifndef H0\nint h0_var;\n#endif\n");
+  write_file(dir / "a_types.c", types);
+  write_file(dir / "h_0.h", "#ifndef H0\nint h0_var;\n#endif\n");
   // Ends on a line that is no directive: the state after it differs.
-  spit(dir / "h_1.h", "int h1_func(void)\n{\n  h1_var++;\n}\nint h1_tail");
-  spit(dir / "h_2.h", "#include \"h_0.h\"\n#include \"h_3.h\"\nchar h2_var;\n");
-  spit(dir / "h_3.h", "struct h3 { int a; };\nint h3_tail = ");
-  spit(dir / "h_4.h", "void h4_proto(int);\n#include \"h_1.h\"\n");
-  spit(dir / "h_5.h", "#endif\n");
+  write_file(dir / "h_1.h", "int h1_func(void)\n{\n  h1_var++;\n}\nint h1_tail");
+  write_file(dir / "h_2.h", "#include \"h_0.h\"\n#include \"h_3.h\"\nchar h2_var;\n");
+  write_file(dir / "h_3.h", "struct h3 { int a; };\nint h3_tail = ");
+  write_file(dir / "h_4.h", "void h4_proto(int);\n#include \"h_1.h\"\n");
+  write_file(dir / "h_5.h", "#endif\n");
   Dice dice{12345};
   for (int k = 0; k < 60; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "b%03d.c", k);
-    spit(dir / name, source_file(dice, k));
+    write_file(dir / name, source_file(dice, k));
   }
   std::string big;
   while (big.size() < (std::size_t{5} << 20)) big += "int big_" + std::to_string(big.size()) + "(void)\n{\n  helper();\n}\n";
   // Left to the run, and leaving a state the file after it does not assume:
   // only the run can scan that one again.
   big += "int big_tail";
-  spit(dir / "c_big.c", big);
-  spit(dir / "d_last.c", "int last_global;\nint main(void)\n{\n  last_global = f_0_1();\n}\n");
+  write_file(dir / "c_big.c", big);
+  write_file(dir / "d_last.c", "int last_global;\nint main(void)\n{\n  last_global = f_0_1();\n}\n");
   return {"a_types.c", "b*.c", "nothing*.c", "missing.c", "b000.c", "c_big.c", "h_1.h", "d_last.c"};
 }
 
@@ -142,7 +133,7 @@ InProcess run_in(const TempDir& dir, std::vector<std::string> args, int threads)
   argv.push_back(nullptr);
   InProcess r;
   r.status = vorn::run(ctx, static_cast<int>(args.size()), argv.data());
-  r.out = mask_date(ctx.out.text());
+  r.out = vorn_test::mask_dates(ctx.out.text());
   r.counts = ctx.ahead_counts;
   EXPECT_EQ(::chdir(cwd), 0);
   return r;
@@ -190,7 +181,7 @@ TEST(ScanAhead, ThreadCountFromTheEnvironment) {
   EXPECT_EQ(b.err, a.err);
   EXPECT_NE(a.err.find("Can't find: nothing*.c"), std::string::npos);
   EXPECT_NE(a.err.find("Can't find: missing.c"), std::string::npos);
-  EXPECT_TRUE(mask_date(b.out) == mask_date(a.out));
+  EXPECT_TRUE(vorn_test::mask_dates(b.out) == vorn_test::mask_dates(a.out));
   EXPECT_NE(a.out.find("  Header: h_1.h\n"), std::string::npos);
 }
 
@@ -219,8 +210,8 @@ TEST(ScanAhead, HeaderScannedAheadByTheEarliestFileOnly) {
 // the depth limit; with -m the roots follow the window procedures.
 TEST(ScanAhead, CallTreeOfEveryRootTheSameOnAnyThreads) {
   TempDir dir;
-  spit(dir / "res_word.txt", vorn_test::slurp(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
-  spit(dir / "win_res.txt", "HWND\n");
+  write_file(dir / "res_word.txt", vorn_test::read_file(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
+  write_file(dir / "win_res.txt", "HWND\n");
   std::string s = "int aaa_proto(int);\nint lone(void)\n{\n}\n";
   s += "void w(void)\n{\n  wc.lpfnWndProc = lone;\n  wc.lpfnWndProc = absent_proc;\n}\n";
   s += "int WinMain(void)\n{\n  chain_0();\n}\n";
@@ -231,7 +222,7 @@ TEST(ScanAhead, CallTreeOfEveryRootTheSameOnAnyThreads) {
     s += "}\n";
   }
   for (int i = 0; i < 7; ++i) s += "int leaf_" + std::to_string(i) + "(void)\n{\n  aaa_proto(1);\n}\n";
-  spit(dir / "roots.c", s);
+  write_file(dir / "roots.c", s);
   for (const char* option : {"", "-m", "-w"}) {
     std::vector<std::string> args = {"roots.c"};
     if (*option != '\0') args.insert(args.begin(), option);

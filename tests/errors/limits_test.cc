@@ -21,7 +21,7 @@ using vorn_test::ChildResult;
 using vorn_test::ChildSetup;
 using vorn_test::TempDir;
 using vorn_test::run_vorn;
-using vorn_test::spit;
+using vorn_test::write_file;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -35,21 +35,6 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-std::string masked(const std::string& report) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    if (end == std::string::npos) end = report.size();
-    std::string line = report.substr(at, end - at);
-    std::size_t p = line.find("Printed on: ");
-    out += p == std::string::npos ? line : line.substr(0, p);
-    out += '\n';
-    at = end + 1;
-  }
-  return out;
-}
-
 ChildResult run_at(const TempDir& dir, const std::vector<std::string>& args, int threads, ChildSetup setup = {}) {
   setup.env.push_back("VORN_THREADS=" + std::to_string(threads));
   setup.patience_s = 120;
@@ -60,11 +45,11 @@ ChildResult run_at(const TempDir& dir, const std::vector<std::string>& args, int
 // the files after it are scanned ahead, and more functions than one chunk
 // of each report section holds. Returns the arguments for -x.
 std::vector<std::string> write_library(const TempDir& dir, int files, int functions) {
-  spit(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\ntypedef\nstruct\nif\n");
+  write_file(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\ntypedef\nstruct\nif\n");
   std::string types;
   for (int k = 0; k < 200; ++k) types += "typedef int type" + std::to_string(k) + ";\n";
-  spit(dir / "types.c", types);
-  spit(dir / "lib.h", "struct shared { int count; };\nint shared_total;\n");
+  write_file(dir / "types.c", types);
+  write_file(dir / "lib.h", "struct shared { int count; };\nint shared_total;\n");
   std::vector<std::string> args{"-x", "types.c"};
   for (int f = 0; f < files; ++f) {
     const std::string n = std::to_string(f);
@@ -76,7 +61,7 @@ std::vector<std::string> write_library(const TempDir& dir, int files, int functi
       if (k > 0) text += "  local = f" + n + "_" + std::to_string(k - 1) + "(local, b);\n";
       text += "  return helper_" + std::to_string(k % 7) + "(local);\n}\n";
     }
-    spit(dir / ("lib" + n + ".c"), text);
+    write_file(dir / ("lib" + n + ".c"), text);
     args.push_back("lib" + n + ".c");
   }
   return args;
@@ -94,10 +79,10 @@ TEST(Limits, ThreadsThatCannotBeHadAreDoneWithout) {
   // An address space too small for the helper threads the report asks for.
   {
     TempDir dir;
-    spit(dir / "res_word.txt", "int\nvoid\nreturn\n");
+    write_file(dir / "res_word.txt", "int\nvoid\nreturn\n");
     std::string p;
     for (int k = 0; k < 5000; ++k) p += "int p" + std::to_string(k) + "(int);\n";
-    spit(dir / "p.c", p);
+    write_file(dir / "p.c", p);
     ChildSetup limited;
     limited.address_space = rlim_t{40000} << 10;
     ChildResult one = run_at(dir, {"-s", "p.c"}, 1, limited);
@@ -107,7 +92,7 @@ TEST(Limits, ThreadsThatCannotBeHadAreDoneWithout) {
     EXPECT_EQ(eight.signal, 0);
     EXPECT_EQ(eight.status, 0);
     EXPECT_EQ(eight.err, "");
-    EXPECT_TRUE(masked(eight.out) == masked(one.out)) << "the reports differ";
+    EXPECT_TRUE(vorn_test::mask_dates(eight.out) == vorn_test::mask_dates(one.out)) << "the reports differ";
   }
   // Four processes for a user of its own: the program and three threads.
   {
@@ -128,7 +113,7 @@ TEST(Limits, ThreadsThatCannotBeHadAreDoneWithout) {
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.err, "");
-      EXPECT_TRUE(masked(r.out) == masked(plain.out)) << "the reports differ";
+      EXPECT_TRUE(vorn_test::mask_dates(r.out) == vorn_test::mask_dates(plain.out)) << "the reports differ";
     }
   }
 }
@@ -147,7 +132,7 @@ TEST(Limits, RunThatFitsWithOneThreadFitsWithEight) {
     ChildSetup limited;
     limited.address_space = mb << 20;
     ChildResult r = run_at(dir, args, threads, limited);
-    return r.status == 0 && r.err.empty() && masked(r.out) == masked(plain.out);
+    return r.status == 0 && r.err.empty() && vorn_test::mask_dates(r.out) == vorn_test::mask_dates(plain.out);
   };
   rlim_t low = 8, high = 1024;  // low does not fit, high does
   ASSERT_TRUE(fits(high, 1));
@@ -163,14 +148,14 @@ TEST(Limits, RunThatFitsWithOneThreadFitsWithEight) {
 TEST(Limits, MemoryHeldAheadDoesNotGrowWithTheThreads) {
   if (kSanitized) GTEST_SKIP() << "a sanitized program's peak says little";
   TempDir dir;
-  spit(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ntypedef\n");
+  write_file(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ntypedef\n");
   std::string types;
   for (int k = 0; k < 200; ++k) types += "typedef int type" + std::to_string(k) + ";\n";
-  spit(dir / "types.c", types);
+  write_file(dir / "types.c", types);
   const std::string line = "/* a line the scanner reads through and keeps nothing of */\n";
   std::string big = "int only(void)\n{\n  return 0;\n}\n";
   while (big.size() + line.size() < 4000000) big += line;
-  spit(dir / "big.c", big);
+  write_file(dir / "big.c", big);
   std::vector<std::string> args{"-s", "types.c"};
   for (int k = 0; k < 100; ++k) args.push_back("big.c");
 
@@ -180,7 +165,7 @@ TEST(Limits, MemoryHeldAheadDoesNotGrowWithTheThreads) {
     SCOPED_TRACE(threads);
     ChildResult r = run_at(dir, args, threads);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(masked(r.out) == masked(one.out)) << "the reports differ";
+    EXPECT_TRUE(vorn_test::mask_dates(r.out) == vorn_test::mask_dates(one.out)) << "the reports differ";
     EXPECT_LE(r.peak_kb, one.peak_kb + static_cast<long>(vorn::kAheadBudget >> 10))
         << "one thread peaked at " << one.peak_kb << " KB";
   }

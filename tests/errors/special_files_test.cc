@@ -21,7 +21,7 @@ using vorn_test::ChildResult;
 using vorn_test::ChildSetup;
 using vorn_test::TempDir;
 using vorn_test::run_vorn;
-using vorn_test::spit;
+using vorn_test::write_file;
 
 // Longer than any of these runs takes: a run that blocks is killed.
 constexpr int kPatience = 30;
@@ -64,31 +64,16 @@ const char* kind_name(Kind kind) {
 // With the type table full after types.c, the files after it are scanned
 // ahead by the workers, which read the headers they name ahead too.
 void write_fixture_words(const TempDir& dir) {
-  spit(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\ntypedef\n");
+  write_file(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\ntypedef\n");
   std::string types;
   for (int k = 0; k < 200; ++k) types += "typedef int type" + std::to_string(k) + ";\n";
-  spit(dir / "types.c", types);
+  write_file(dir / "types.c", types);
 }
 
 ChildResult run_at(const TempDir& dir, const std::vector<std::string>& args, int threads, ChildSetup setup = {}) {
   setup.env.push_back("VORN_THREADS=" + std::to_string(threads));
   setup.patience_s = kPatience;
   return run_vorn(dir, args, setup);
-}
-
-std::string masked(const std::string& report) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    if (end == std::string::npos) end = report.size();
-    std::string line = report.substr(at, end - at);
-    std::size_t p = line.find("Printed on: ");
-    out += p == std::string::npos ? line : line.substr(0, p);
-    out += '\n';
-    at = end + 1;
-  }
-  return out;
 }
 
 TEST(SpecialFiles, HeaderThatIsNotARegularFileDoesNotOpen) {
@@ -100,7 +85,7 @@ TEST(SpecialFiles, HeaderThatIsNotARegularFileDoesNotOpen) {
     std::vector<std::string> args{"-s", "types.c"};
     for (const char* name : {"a.c", "b.c", "c.c", "d.c"}) {
       std::string f = std::string(name).substr(0, 1);
-      spit(dir / name, "#include \"h.h\"\nint " + f + "(void)\n{\n  return 0;\n}\n");
+      write_file(dir / name, "#include \"h.h\"\nint " + f + "(void)\n{\n  return 0;\n}\n");
       args.push_back(name);
     }
     std::string one;
@@ -114,9 +99,9 @@ TEST(SpecialFiles, HeaderThatIsNotARegularFileDoesNotOpen) {
                 std::string::npos)
           << r.out;
       if (threads == 1)
-        one = masked(r.out);
+        one = vorn_test::mask_dates(r.out);
       else
-        EXPECT_TRUE(masked(r.out) == one) << "the reports differ";
+        EXPECT_TRUE(vorn_test::mask_dates(r.out) == one) << "the reports differ";
     }
   }
 }
@@ -127,13 +112,13 @@ TEST(SpecialFiles, HeaderReadAlreadyIsNotOpenedAheadUnderAnotherPath) {
   TempDir dir;
   write_fixture_words(dir);
   ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
-  spit(dir / "h.h", "int from_header(void)\n{\n}\n");
+  write_file(dir / "h.h", "int from_header(void)\n{\n}\n");
   ASSERT_TRUE(make_special(dir / "sub/h.h", Kind::fifo));
-  spit(dir / "a.c", "#include \"h.h\"\nint a(void)\n{\n}\n");
+  write_file(dir / "a.c", "#include \"h.h\"\nint a(void)\n{\n}\n");
   std::vector<std::string> args{"-s", "types.c", "a.c"};
   for (int k = 0; k < 20; ++k) {
     std::string name = vorn_test::numbered("b", k, ".c");
-    spit(dir / ("sub/" + name), vorn_test::numbered("#include \"h.h\"\nint b", k, "(void)\n{\n}\n"));
+    write_file(dir / ("sub/" + name), vorn_test::numbered("#include \"h.h\"\nint b", k, "(void)\n{\n}\n"));
     args.push_back("sub/" + name);
   }
   ChildResult one = run_at(dir, args, 1);
@@ -143,7 +128,7 @@ TEST(SpecialFiles, HeaderReadAlreadyIsNotOpenedAheadUnderAnotherPath) {
   ChildResult eight = run_at(dir, args, 8);
   ASSERT_FALSE(eight.timed_out);
   EXPECT_EQ(eight.status, 0);
-  EXPECT_TRUE(masked(eight.out) == masked(one.out)) << "the reports differ";
+  EXPECT_TRUE(vorn_test::mask_dates(eight.out) == vorn_test::mask_dates(one.out)) << "the reports differ";
 }
 
 // A pipe read once would be empty when the file is scanned again (a worker
@@ -151,8 +136,8 @@ TEST(SpecialFiles, HeaderReadAlreadyIsNotOpenedAheadUnderAnotherPath) {
 TEST(SpecialFiles, PipeHeaderAfterAPendingDeclaration) {
   TempDir dir;
   write_fixture_words(dir);
-  spit(dir / "p.c", "int pending\n");
-  spit(dir / "s.c", "#include \"/dev/stdin\"\nint s(void)\n{\n}\n");
+  write_file(dir / "p.c", "int pending\n");
+  write_file(dir / "s.c", "#include \"/dev/stdin\"\nint s(void)\n{\n}\n");
   std::string one;
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
@@ -165,9 +150,9 @@ TEST(SpecialFiles, PipeHeaderAfterAPendingDeclaration) {
     EXPECT_NE(r.out.find("Module 3: s.c\n* * * Unable to open: /dev/stdin\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("from_stdin"), std::string::npos) << r.out;
     if (threads == 1)
-      one = masked(r.out);
+      one = vorn_test::mask_dates(r.out);
     else
-      EXPECT_TRUE(masked(r.out) == one) << "the reports differ";
+      EXPECT_TRUE(vorn_test::mask_dates(r.out) == one) << "the reports differ";
   }
 }
 
@@ -185,7 +170,7 @@ TEST(SpecialFiles, WordFileThatIsNotARegularFileIsNotFound) {
       SCOPED_TRACE(std::string(c.file) + ", " + kind_name(kind));
       TempDir dir;
       vorn_test::write_words(dir);
-      spit(dir / "a.c", "int a(void)\n{\n}\n");
+      write_file(dir / "a.c", "int a(void)\n{\n}\n");
       ::unlink((dir / c.file).c_str());
       ASSERT_TRUE(make_special(dir / c.file, kind));
       for (int threads : {1, 8}) {

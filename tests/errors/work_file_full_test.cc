@@ -24,7 +24,7 @@ TEST(WorkFileDisk, FullDiskEndsWithMessageAndStatus1) {
     text += "int f" + n + "(a)\nint a;\n{\n  int local_with_a_long_name_" + n + ";\n  local_with_a_long_name_" + n +
             " = a;\n  g(a);\n}\n";
   }
-  vorn_test::spit(dir / "a.c", text);
+  vorn_test::write_file(dir / "a.c", text);
   vorn_test::write_words(dir);
   ChildSetup setup;
   setup.set_tmpdir = true;

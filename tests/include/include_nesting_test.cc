@@ -20,6 +20,8 @@
 
 namespace {
 
+using vorn_test::write_file;
+
 namespace fs = std::filesystem;
 
 const std::string kRule(78, '=');
@@ -68,40 +70,6 @@ std::string defined_line(const std::string& module, int origin, const std::strin
   return line;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
-
-// The date of every "Printed on:" line becomes "<date>".
-std::string mask_dates(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    end = end == std::string::npos ? text.size() : end + 1;
-    std::string_view line(text.data() + pos, end - pos);
-    std::size_t mark = line.find("Printed on: ");
-    if (mark != std::string_view::npos && line.find_first_not_of(' ') == mark) {
-      out.append(line.substr(0, mark + 12));
-      out.append("<date>\n");
-    } else {
-      out.append(line);
-    }
-    pos = end;
-  }
-  return out;
-}
-
 // Compares long outputs without printing them whole: the first line that
 // differs is shown, cut to a readable length.
 void expect_same_text(const std::string& actual, const std::string& expected) {
@@ -122,31 +90,21 @@ void expect_same_text(const std::string& actual, const std::string& expected) {
 class IncludeRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vorn-include-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-    // Readable and searchable by an unprivileged user too.
-    ::chmod(dir_.c_str(), 0755);
+    ASSERT_FALSE(temp_.path().empty());
     fs::copy_file(fs::path(VORN_SOURCE_DIR) / "tests/golden/common/res_word.txt", dir_ / "res_word.txt");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
-  // Runs the program in the directory, optionally as another user; returns
+  // Runs the program in the directory, as nobody when setup asks; returns
   // its exit status and keeps its outputs.
-  int run(const std::string& args, const std::string& as_user = "") {
-    std::string command = "cd '" + dir_.string() + "' && TMPDIR=/tmp " + as_user + " '" + VORN_BINARY + "' " + args +
-                          " < /dev/null > '" + (dir_ / ".stdout").string() + "' 2> '" + (dir_ / ".stderr").string() +
-                          "'";
-    int status = std::system(command.c_str());
-    out_ = mask_dates(read_file(dir_ / ".stdout"));
-    err_ = read_file(dir_ / ".stderr");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int run(const std::vector<std::string>& args, const vorn_test::ChildSetup& setup = {}) {
+    vorn_test::ChildResult r = vorn_test::run_vorn(temp_, args, setup);
+    out_ = vorn_test::mask_dates(r.out);
+    err_ = r.err;
+    return r.status;
   }
 
-  fs::path dir_;
+  vorn_test::TempDir temp_;
+  fs::path dir_ = temp_.path();
   std::string out_;
   std::string err_;
 };
@@ -170,7 +128,7 @@ TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   }
   write_file(dir_ / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");
 
-  ASSERT_EQ(run("-s m.c"), 0);
+  ASSERT_EQ(run({"-s", "m.c"}), 0);
   EXPECT_EQ(err_, "");
 
   std::string expected = source_summary_head() + "Module 1: m.c\n";
@@ -274,7 +232,7 @@ TEST(IncludeChain, ThirtyThousandHeadersUnderTightLimits) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(headers, kDepth);
     EXPECT_EQ(first_bad, "");
-    expect_same_text(mask_dates(rest), function_summary(summary_lines));
+    expect_same_text(vorn_test::mask_dates(rest), function_summary(summary_lines));
   }
 }
 
@@ -282,12 +240,9 @@ TEST(IncludeChain, ThirtyThousandHeadersUnderTightLimits) {
 // slot is tried, and when no slot gives a readable file the header is
 // reported as not opened, on standard output, without changing the status.
 TEST_F(IncludeRun, UnreadableHeaderGivesWayToTheNextSlot) {
-  std::string as_user;
-  if (::geteuid() == 0) {
-    // Root reads every file whatever its mode: run as nobody instead.
-    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-    if (std::system((as_user + " true > /dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "cannot run as another user";
-  }
+  // Root reads every file whatever its mode: it runs as nobody instead.
+  vorn_test::ChildSetup as_nobody;
+  as_nobody.as_nobody = true;
   fs::create_directory(dir_ / "p1");
   ::chmod((dir_ / "p1").c_str(), 0755);
   write_file(dir_ / "m.c", "#include \"locked.h\"\n#include \"only.h\"\nint main()\n{\n}\n");
@@ -298,9 +253,11 @@ TEST_F(IncludeRun, UnreadableHeaderGivesWayToTheNextSlot) {
   ::chmod((dir_ / "locked.h").c_str(), 0);
   ::chmod((dir_ / "only.h").c_str(), 0);
   // The mode bits must really keep the running user out.
-  if (as_user.empty() && ::access((dir_ / "only.h").c_str(), R_OK) == 0) GTEST_SKIP() << "mode bits do not apply";
+  if (::geteuid() != 0 && ::access((dir_ / "only.h").c_str(), R_OK) == 0) GTEST_SKIP() << "mode bits do not apply";
 
-  ASSERT_EQ(run("-s -p p1/ m.c", as_user), 0);
+  const int status = run({"-s", "-p", "p1/", "m.c"}, as_nobody);
+  if (status == vorn_test::kSetupFailed) GTEST_SKIP() << "cannot run as another user";
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(err_, "");
   std::string expected = source_summary_head() +
                          "Module 1: m.c\n"

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace vorn_test {
 
 // reader: standard output goes through a pipe to ChildSetup::read_stdout,
@@ -65,40 +67,6 @@ struct ChildResult {
   std::string err;
   long peak_kb = 0;     // the child's peak resident set
   bool timed_out = false;
-};
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void spit(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-}
-
-// A fresh directory that other users can enter and read, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vorn-errors-XXXXXX";
-    char* d = ::mkdtemp(tmpl);
-    path_ = d != nullptr ? d : "";
-    if (!path_.empty()) ::chmod(path_.c_str(), 0755);
-  }
-  ~TempDir() {
-    if (path_.empty()) return;
-    std::string cmd = "chmod -R u+rwX '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    if (std::system(cmd.c_str()) != 0) {
-    }
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 // Exit code of the child when the setup itself failed (not the program).
@@ -239,8 +207,8 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
   r.peak_kb = usage.ru_maxrss;
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
-  r.out = slurp(out_path);
-  r.err = slurp(err_path);
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
   ::unlink(out_path.c_str());
   ::unlink(err_path.c_str());
   return r;
@@ -248,7 +216,7 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
 
 // The reserved words the fixtures need.
 inline void write_words(const TempDir& dir) {
-  spit(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\nfor\n");
+  write_file(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\nfor\n");
 }
 
 }  // namespace vorn_test

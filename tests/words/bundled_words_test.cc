@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "words/word_tree.h"
 
 namespace {
@@ -22,11 +23,8 @@ namespace {
 // The words of a word file in file order: every line that is not a comment,
 // without its line end.
 std::vector<std::string> read_words(const std::string& name) {
-  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open examples/" << name;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
+  std::string text = vorn_test::read_file(std::string(VORN_SOURCE_DIR) + "/examples/" + name);
+  EXPECT_FALSE(text.empty()) << "cannot read examples/" << name;
   std::vector<std::string> words;
   std::size_t pos = 0;
   while (pos < text.size()) {

@@ -22,6 +22,8 @@
 
 namespace fs = std::filesystem;
 
+#include "tests/support/files.h"
+
 namespace {
 
 // A guard against a hung program, not a measure of speed.
@@ -59,12 +61,7 @@ struct termios cooked_mode() {
   return t;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using vorn_test::read_file;
 
 class LearningOnTerminal : public ::testing::Test {
  protected:

@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_vorn.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using vorn_test::read_file;
+using vorn_test::write_file;
 
 const char kWords[] = "int\nreturn\nvoid\n";
 
@@ -36,17 +41,6 @@ const char kIntro[] =
     "To quit, press 'q'.\n"
     "To skip the word, press any other key.\n\n";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 struct RunResult {
   std::string out;
   std::string err;
@@ -61,57 +55,26 @@ struct RunResult {
 class Learning : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-learn-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    root_ = templ;
-    dir_ = root_ / "run";
-    fs::create_directory(dir_);
+    ASSERT_FALSE(temp_.path().empty());
     write_file(dir_ / "res_word.txt", kWords);
     write_file(dir_ / "a.c", kSource);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
 
-  // Runs the program in the run folder with `keys` as standard input;
-  // `prefix` is put before the program (to run it as another user).
-  RunResult run(const std::vector<std::string>& args, const std::string& keys,
-                const std::vector<std::string>& prefix = {}) {
-    write_file(root_ / "keys", keys);
-    std::vector<std::string> words = prefix;
-    words.push_back(VORN_BINARY);
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string in = (root_ / "keys").string(), out = (root_ / "out").string(),
-                err = (root_ / "err").string(), dir = dir_.string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int fd_in = ::open(in.c_str(), O_RDONLY);
-      int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd_in < 0 || fd_out < 0 || fd_err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::dup2(fd_in, 0);
-      ::dup2(fd_out, 1);
-      ::dup2(fd_err, 2);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-    RunResult result;
-    int wstatus = 0;
-    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-      result.status = WEXITSTATUS(wstatus);
-    result.out = read_file(out);
-    result.err = read_file(err);
-    return result;
+  // Runs the program in the folder with `keys` as standard input, as nobody
+  // when asked.
+  RunResult run(const std::vector<std::string>& args, const std::string& keys, bool as_nobody = false) {
+    vorn_test::ChildSetup setup;
+    setup.stdin_piped = true;
+    setup.stdin_text = keys;
+    setup.as_nobody = as_nobody;
+    vorn_test::ChildResult r = vorn_test::run_vorn(temp_, args, setup);
+    return RunResult{r.out, r.err, r.status};
   }
 
   std::string words_file() { return read_file(dir_ / "res_word.txt"); }
 
-  fs::path root_, dir_;
+  vorn_test::TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 struct KeyCase {
@@ -204,22 +167,12 @@ TEST_F(Learning, MissingSourceGivesStatusOneHoweverTheDialogueEnds) {
 }
 
 TEST_F(Learning, WordFileThatCannotBeAppendedTo) {
-  std::vector<std::string> as_other;
-  if (::geteuid() == 0) {
-    // Root writes any file: run as nobody, who may read but not write it.
-    as_other = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " +
-                        std::string(VORN_BINARY) + " >/dev/null 2>&1";
-    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "cannot run the program as another user";
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-  }
+  // Root writes any file: it runs as nobody, who may read but not write it.
   fs::permissions(dir_ / "res_word.txt", fs::perms::owner_read | fs::perms::group_read |
                                              fs::perms::others_read);
   fs::permissions(dir_ / "a.c", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  RunResult r = run({"-l", "a.c"}, "aaa", as_other);
+  RunResult r = run({"-l", "a.c"}, "aaa", true);
+  if (r.status == vorn_test::kSetupFailed) GTEST_SKIP() << "cannot run the program as another user";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "\n* * * Can't open RES_WORD.TXT\n* * * Terminating...\n");
   // The summary is complete, and nothing is offered.

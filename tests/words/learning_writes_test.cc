@@ -19,7 +19,7 @@ using vorn_test::ChildResult;
 using vorn_test::ChildSetup;
 using vorn_test::TempDir;
 using vorn_test::run_vorn;
-using vorn_test::spit;
+using vorn_test::write_file;
 
 const char kWriteError[] = "\n\a* * * File write error.\n* * * Terminating...\n";
 
@@ -34,8 +34,8 @@ TEST(LearningWrites, NameThatDoesNotFitIsTakenBack) {
   for (bool trapped : {true, false}) {
     SCOPED_TRACE(trapped ? "SIGXFSZ ignored" : "SIGXFSZ as it comes");
     TempDir dir;
-    spit(dir / "res_word.txt", words);
-    spit(dir / "l.c", "int alpha(void)\n{\n  return 0;\n}\n");
+    write_file(dir / "res_word.txt", words);
+    write_file(dir / "l.c", "int alpha(void)\n{\n  return 0;\n}\n");
     ChildSetup setup;
     setup.file_size = 1024;
     setup.ignore_xfsz = trapped;
@@ -46,7 +46,7 @@ TEST(LearningWrites, NameThatDoesNotFitIsTakenBack) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kWriteError);
-    EXPECT_EQ(vorn_test::slurp(dir / "res_word.txt"), words);
+    EXPECT_EQ(vorn_test::read_file(dir / "res_word.txt"), words);
   }
 }
 
@@ -67,12 +67,12 @@ TEST(LearningWrites, DialoguesAtOnceKeepWholeLines) {
       source += "int " + name + ";\n";
       expected.insert(name);
     }
-    spit(dirs[d] / "l.c", source);
+    write_file(dirs[d] / "l.c", source);
   }
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     const std::string words = "int\nvoid\nreturn\n";
-    spit(shared / "res_word.txt", words);
+    write_file(shared / "res_word.txt", words);
     std::vector<pid_t> pids;
     for (const TempDir& d : dirs) {
       pid_t pid = ::fork();
@@ -91,7 +91,7 @@ TEST(LearningWrites, DialoguesAtOnceKeepWholeLines) {
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const std::string text = vorn_test::slurp(shared / "res_word.txt");
+    const std::string text = vorn_test::read_file(shared / "res_word.txt");
     ASSERT_EQ(text.compare(0, words.size(), words), 0);
     std::istringstream lines(text.substr(words.size()));
     std::set<std::string> found;
