@@ -187,6 +187,7 @@ def code_lines(text):
     at_start = True
     start_depth = 0
     in_comment = False
+    extern_depths = []
     while i < n:
         c = text[i]
         if c == "\n":
@@ -227,7 +228,12 @@ def code_lines(text):
             if c == "#":
                 directive = True
         if not directive:
-            if c == "{":
+            # extern "C" { ... } is no block.
+            if c == "{" and re.search(r'extern\s*" *"\s*$', "".join(line)):
+                extern_depths.append(depth)
+            elif c == "}" and extern_depths and extern_depths[-1] == depth:
+                extern_depths.pop()
+            elif c == "{":
                 depth += 1
             elif c == "}":
                 depth -= 1

@@ -152,7 +152,7 @@ class FunctionSort {
  public:
   explicit FunctionSort(RunContext& ctx) {
     if (ctx.threads < 2) return;
-    const FuncTree& tree = ctx.symbols.func_tree;
+    const FuncTable& tree = ctx.symbols.func_tree;
     // What fails here leaves the tree unsorted: the summary sorts it.
     if (!thread_.start([&tree] {
           try {
@@ -279,8 +279,8 @@ int run(RunContext& ctx, int argc, char** argv) {
   if (counts.module_opened == 1) {
     if (ctx.options.learn_mode == 1) {
       std::vector<std::string_view> names;
-      for (const func_node* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
-      for (const var_node* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
+      for (const FuncNode* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
+      for (const VarNode* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
       if (!learn_words(ctx.out, names, words, longs.words_file.empty() ? "RES_WORD.TXT" : words, &error)) {
         write_error(ctx, error);
         return finish_run(ctx, 1);

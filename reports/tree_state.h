@@ -26,7 +26,7 @@ struct TreeState {
   struct CalleeMemo {
     int64_t at = -1;
     int64_t end = 0;
-    const struct func_node* callee = nullptr;
+    const struct FuncNode* callee = nullptr;
   };
   static constexpr std::size_t kCalleeMemo = 4096;
   std::vector<CalleeMemo> callee_memo = std::vector<CalleeMemo>(kCalleeMemo);
@@ -36,7 +36,7 @@ struct TreeState {
   // the functions whose callees were listed so far.
   long depth_limit = 0;
   bool once = false;
-  std::unordered_set<const struct func_node*> listed;
+  std::unordered_set<const struct FuncNode*> listed;
 };
 
 }  // namespace vorn

@@ -123,6 +123,9 @@ class Reader {
 
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// Declarators nested this deep around a function's name are not followed.
+constexpr int kMaxDeclaratorNesting = 8;
+
 // Over blanks, line ends, comments and directive lines; false when the
 // text runs out first.
 bool skip_space(Reader& r) {
@@ -312,7 +315,25 @@ ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::str
   Params params;
   if (!skip_group(r, &params)) return end;
   if (r.on_current_line()) end.close_in_line = r.index() - 1;
-  const int close_line = r.line_no();
+  // A function that returns a pointer to a function, void (*f(int a))(void):
+  // the declarator's own ')' and the parameters of the type returned.
+  int close_line = r.line_no();
+  for (int n = 0; n < kMaxDeclaratorNesting; ++n) {
+    Reader past = r;
+    if (!skip_space(past) || past.peek() != ')') break;
+    past.advance();
+    if (!skip_space(past) || past.peek() != '(' || !skip_group(past, nullptr)) return end;
+    r = past;
+    close_line = r.line_no();
+  }
+  // A name a macro makes, FN(Name)(int a): the list after the macro's.
+  for (int n = 0; n < kMaxDeclaratorNesting; ++n) {
+    Reader past = r;
+    if (!skip_space(past) || past.peek() != '(') break;
+    if (!skip_group(past, &params)) return end;
+    r = past;
+    close_line = r.line_no();
+  }
   const bool macro_name = !has_lower_case(name);
   for (;;) {
     if (!skip_space(r)) return end;

@@ -152,7 +152,7 @@ void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) 
 void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   // The body's function: the run's own entry is not known here, and all a
   // body needs of it is its collections.
-  func_node body;
+  FuncNode body;
   AheadNote note;
   NameHints spare_hints;
   constexpr std::size_t kNone = ~std::size_t{0};

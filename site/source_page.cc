@@ -1,5 +1,6 @@
 #include "site/source_page.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "site/escape.h"
@@ -45,12 +46,18 @@ struct LexState {
 
 class LineWriter {
  public:
-  LineWriter(Output& out, const SourceLinks& links) : out_(out), links_(links), in_(links.input()) {}
+  LineWriter(Output& out, const SourceLinks& links, const std::vector<SourceLinks::LineRef>& refs)
+      : out_(out), links_(links), in_(links.input()), refs_(refs) {}
 
-  void line(std::string_view text, LexState& st) {
+  // Lines come in ascending order, number first.
+  void line(std::string_view text, LexState& st, uint32_t number) {
     t_ = text.data();
     n_ = text.size();
     i_ = 0;
+    lo_ = hi_;
+    while (lo_ < refs_.size() && refs_[lo_].line < number) ++lo_;
+    hi_ = lo_;
+    while (hi_ < refs_.size() && refs_[hi_].line == number) ++hi_;
     if (st.in_comment) {
       out_.put("<i>");
       comment_rest(st);
@@ -73,7 +80,7 @@ class LineWriter {
         comment_rest(st);
       } else if (c == '/' && i_ + 1 < n_ && t_[i_ + 1] == '/') {
         out_.put("<i>");
-        put_html(out_, std::string_view(t_ + i_, n_ - i_));
+        put_marked(std::string_view(t_ + i_, n_ - i_));
         out_.put("</i>");
         i_ = n_;
       } else if (c == '"' || c == '\'') {
@@ -108,13 +115,13 @@ class LineWriter {
       }
     }
     if (hit == nullptr) {
-      put_html(out_, std::string_view(t_ + i_, n_ - i_));
+      put_marked(std::string_view(t_ + i_, n_ - i_));
       out_.put("</i>");
       i_ = n_;
       return;
     }
     const std::size_t end = static_cast<std::size_t>(hit - t_) + 2;
-    put_html(out_, std::string_view(t_ + i_, end - i_));
+    put_marked(std::string_view(t_ + i_, end - i_));
     out_.put("</i>");
     i_ = end;
     st.in_comment = false;
@@ -138,7 +145,7 @@ class LineWriter {
       ++k;
     }
     if (k > n_) k = n_;
-    put_html(out_, std::string_view(t_ + i_, k - i_));
+    put_marked(std::string_view(t_ + i_, k - i_));
     out_.put("</u>");
     if (closed || n_ == 0 || t_[n_ - 1] != '\\') st.quote = 0;
     i_ = k;
@@ -187,69 +194,124 @@ class LineWriter {
   }
 
   // A name, with the members that follow it; a chain the cross reference
-  // knows as a whole (a global such as s.field, a call through p->ops->open)
-  // links as a whole, else the first name alone.
+  // has as a whole on this line (a global such as s.field, a call through
+  // p->ops->open) links as a whole, else the first name alone, if the line
+  // has it.
   void name() {
     std::size_t b = i_;
     while (i_ < n_ && ident_char(t_[i_])) ++i_;
     const std::size_t head_end = i_;
+    // Members join as the scanner joins them: ".", "->", and the ')' of
+    // ")." and ")->" left out, so that f(p)->open is the name p->open.
     std::size_t chain_end = i_;
     for (;;) {
-      std::size_t k = chain_end;
+      const std::size_t k = chain_end;
+      std::size_t skip = 0, op = 0;
       if (k < n_ && t_[k] == '.')
-        k += 1;
+        op = 1;
       else if (k + 1 < n_ && t_[k] == '-' && t_[k + 1] == '>')
-        k += 2;
+        op = 2;
+      else if (k + 1 < n_ && t_[k] == ')' && t_[k + 1] == '.')
+        skip = 1, op = 1;
+      else if (k + 2 < n_ && t_[k] == ')' && t_[k + 1] == '-' && t_[k + 2] == '>')
+        skip = 1, op = 2;
       else
         break;
-      if (k >= n_ || !ident_start(t_[k])) break;
-      while (k < n_ && ident_char(t_[k])) ++k;
-      chain_end = k;
+      const std::size_t m = k + skip + op;
+      if (m >= n_ || !ident_start(t_[m])) break;
+      std::size_t e = m;
+      while (e < n_ && ident_char(t_[e])) ++e;
+      if (chain_end == head_end) chain_.assign(t_ + b, head_end - b);
+      chain_.append(t_ + k + skip, op);
+      chain_.append(t_ + m, e - m);
+      chain_end = e;
     }
     if (chain_end > head_end) {
-      // A call through a member (p->ops->open) is a function of that name.
-      std::string_view chain(t_ + b, chain_end - b);
-      const char* page = in_.functions.find(chain) != nullptr ? "f" : in_.globals.find(chain) != nullptr ? "g" : nullptr;
-      if (page != nullptr) {
-        link(page, chain);
+      if (const char* page = page_of(chain_, called(chain_end))) {
+        link(page, chain_, std::string_view(t_ + b, chain_end - b));
         i_ = chain_end;
         return;
       }
     }
     std::string_view head(t_ + b, head_end - b);
-    const func_node* f = in_.functions.find(head);
-    const var_node* g = f == nullptr ? nullptr : in_.globals.find(head);
-    if (f != nullptr && g != nullptr) {
-      // Both: a call goes to the function, anything else to the variable.
-      std::size_t k = head_end;
-      while (k < n_ && (t_[k] == ' ' || t_[k] == '\t')) ++k;
-      if (k >= n_ || t_[k] != '(') f = nullptr;
-    } else if (f == nullptr) {
-      g = in_.globals.find(head);
-    }
-    if (f != nullptr)
-      link("f", head);
-    else if (g != nullptr)
-      link("g", head);
+    if (const char* page = page_of(head, called(head_end)))
+      link(page, head, head);
     else
       out_.put(head);
     if (chain_end > head_end) put_html(out_, std::string_view(t_ + head_end, chain_end - head_end));
     i_ = chain_end;
   }
 
-  void link(const char* page, std::string_view name) {
+  // Whether a '(' follows at k, blanks apart.
+  bool called(std::size_t k) const {
+    while (k < n_ && (t_[k] == ' ' || t_[k] == '\t')) ++k;
+    return k < n_ && t_[k] == '(';
+  }
+
+  bool on_line(uint32_t id) const {
+    for (std::size_t k = lo_; k < hi_; ++k)
+      if (refs_[k].id == id) return true;
+    return false;
+  }
+
+  // The page of a name this line has, "f" or "g", or null. A name that is
+  // both goes to the function when it is called.
+  const char* page_of(std::string_view name, bool call) const {
+    if (lo_ == hi_) return nullptr;
+    const uint64_t h = hash_name(name);
+    const std::size_t fi = in_.functions.find_index(name, h);
+    const std::size_t gi = in_.globals.find_index(name, h);
+    const bool f = fi != FuncTable::kAbsent && on_line(static_cast<uint32_t>(fi) | SourceLinks::kFunction);
+    const bool g = gi != VarTable::kAbsent && on_line(static_cast<uint32_t>(gi));
+    if (f && g) return call ? "f" : "g";
+    return f ? "f" : g ? "g" : nullptr;
+  }
+
+  // Text of a comment or literal. The scanner takes some of that text for
+  // code (what follows "//" in a literal, for one): a name the line has is
+  // linked there too.
+  void put_marked(std::string_view text) {
+    if (lo_ == hi_) {
+      put_html(out_, text);
+      return;
+    }
+    std::size_t run = 0;
+    for (std::size_t j = 0; j < text.size();) {
+      if (!ident_start(text[j]) || (j > 0 && ident_char(text[j - 1]))) {
+        ++j;
+        continue;
+      }
+      std::size_t e = j;
+      while (e < text.size() && ident_char(text[e])) ++e;
+      const std::string_view word = text.substr(j, e - j);
+      if (const char* page = page_of(word, false)) {
+        put_html(out_, text.substr(run, j - run));
+        link(page, word, word);
+        run = e;
+      }
+      j = e;
+    }
+    put_html(out_, text.substr(run));
+  }
+
+  // text, a link to the page of name.
+  void link(const char* page, std::string_view name, std::string_view text) {
     out_.put("<a href=../");
     out_.put(page);
     out_.put(".html#");
     put_url_part(out_, name);
     out_.put('>');
-    put_html(out_, name);
+    put_html(out_, text);
     out_.put("</a>");
   }
 
   Output& out_;
   const SourceLinks& links_;
   const SiteInput& in_;
+  const std::vector<SourceLinks::LineRef>& refs_;
+  std::string chain_;   // the name of a chain of members, built for its lookup
+  std::size_t lo_ = 0;  // the names of the line: refs_[lo_ .. hi_)
+  std::size_t hi_ = 0;
   const char* t_ = nullptr;
   std::size_t n_ = 0;
   std::size_t i_ = 0;
@@ -258,15 +320,46 @@ class LineWriter {
 }  // namespace
 
 SourceLinks::SourceLinks(const SiteInput& in) : in_(in) {
-  for (std::size_t m = 1; m < in.module_names.size(); ++m) {
+  const std::size_t n = in.module_names.size();
+  for (std::size_t m = 1; m < n; ++m) {
     const std::string& name = in.module_names[m];
     if (modules_.find(name) == nullptr) modules_.insert(name)->module = static_cast<int32_t>(m);
   }
+  // Counted by module, then placed: two walks over every reference.
+  auto each = [&](auto&& take) {
+    for (std::size_t i = 0; i < in.globals.size(); ++i)
+      for (const Ref& r : in.globals.at(i).refs) take(r.module, r.line, static_cast<uint32_t>(i));
+    for (std::size_t i = 0; i < in.functions.size(); ++i) {
+      const FuncNode& f = in.functions.at(i);
+      const uint32_t id = static_cast<uint32_t>(i) | kFunction;
+      for (const Ref& r : f.users) take(r.module, r.line, id);
+      if (f.origin >= 1) take(f.module, f.origin, id);
+    }
+  };
+  ref_begin_.assign(n + 1, 0);
+  each([&](int32_t m, int32_t, uint32_t) {
+    if (m >= 0 && static_cast<std::size_t>(m) < n) ++ref_begin_[static_cast<std::size_t>(m) + 1];
+  });
+  for (std::size_t m = 0; m < n; ++m) ref_begin_[m + 1] += ref_begin_[m];
+  refs_.resize(ref_begin_[n]);
+  std::vector<uint32_t> next(ref_begin_.begin(), ref_begin_.end() - 1);
+  each([&](int32_t m, int32_t line, uint32_t id) {
+    if (m >= 0 && static_cast<std::size_t>(m) < n)
+      refs_[next[static_cast<std::size_t>(m)]++] = LineRef{static_cast<uint32_t>(line), id};
+  });
 }
 
 int SourceLinks::module_named(std::string_view name) const {
   const module_entry* e = modules_.find(name);
   return e == nullptr ? 0 : e->module;
+}
+
+std::vector<SourceLinks::LineRef> SourceLinks::module_refs(int32_t m) const {
+  if (m < 0 || static_cast<std::size_t>(m) + 1 >= ref_begin_.size()) return {};
+  std::vector<LineRef> out(refs_.begin() + ref_begin_[static_cast<std::size_t>(m)],
+                           refs_.begin() + ref_begin_[static_cast<std::size_t>(m) + 1]);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void put_source_page(Output& out, const SourceLinks& links, const ListedFile& file, std::string_view text,
@@ -287,7 +380,8 @@ void put_source_page(Output& out, const SourceLinks& links, const ListedFile& fi
     return;
   }
   out.put("<pre class=src>");
-  LineWriter writer(out, links);
+  const std::vector<SourceLinks::LineRef> refs = links.module_refs(file.module);
+  LineWriter writer(out, links, refs);
   LexState st;
   const char* p = text.data();
   const char* end = p + text.size();
@@ -303,7 +397,7 @@ void put_source_page(Output& out, const SourceLinks& links, const ListedFile& fi
     out.put('>');
     out.put_int(line);
     out.put("</a>");
-    writer.line(std::string_view(p, static_cast<std::size_t>(stop - p)), st);
+    writer.line(std::string_view(p, static_cast<std::size_t>(stop - p)), st, static_cast<uint32_t>(line));
     out.put("</span>\n");
     if (nl == nullptr) break;
     p = stop + 1;

@@ -11,7 +11,7 @@
 
 namespace vorn {
 
-struct module_name {
+struct ModuleName {
   Name name;
 };
 
@@ -23,7 +23,7 @@ struct ModuleTable {
   // The file name the directory search returned last; none before the first.
   std::optional<std::string> cur_module_name;
   // The names in the table, for the test whether a header was read already.
-  NamedTree<module_name> known;
+  NameTable<ModuleName> known;
   // The summary's lines with the path each file was read from, for the site.
   FileListing listing;
   // --modern: the paths of the files read (made plain), for that same test.

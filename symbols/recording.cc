@@ -21,7 +21,7 @@ struct At {
 
 void record_definition(At& at, std::string_view name, int line) {
   SymbolStore& s = at.s;
-  func_node* f = find_or_make_function(s, at.d, at.module, name);
+  FuncNode* f = find_or_make_function(s, at.d, at.module, name);
   s.cur_func = f;
   // What a body that never closed left behind belongs to no record.
   s.param_tree.clear();
@@ -31,7 +31,7 @@ void record_definition(At& at, std::string_view name, int line) {
 }
 
 void record_prototype(At& at, std::string_view name, int line) {
-  func_node* f = find_or_make_function(at.s, at.d, at.module, name);
+  FuncNode* f = find_or_make_function(at.s, at.d, at.module, name);
   at.s.cur_func = f;
   // Only the line is compared here, not the module.
   if (f->users.empty() || f->users.back().line != line) f->users.push_back(Ref{line, at.module}, at.s.ref_pool);
@@ -39,20 +39,20 @@ void record_prototype(At& at, std::string_view name, int line) {
 }
 
 void record_callee_entry(At& at, std::string_view name, int line) {
-  func_node* callee = find_or_make_function(at.s, at.d, at.module, name);
+  FuncNode* callee = find_or_make_function(at.s, at.d, at.module, name);
   if (!repeats(callee->users, line, at.module)) callee->users.push_back(Ref{line, at.module}, at.s.ref_pool);
   if (callee->origin == -1) callee->origin = 0;
 }
 
 void record_call(At& at, std::string_view name, int line) {
-  func_node* caller = at.s.cur_func;
+  FuncNode* caller = at.s.cur_func;
   const int module = at.module;
   if (caller != nullptr) {
     FuncDetails& details = open_details(at.s, *caller);
     uint64_t h = at.s.hash_of(name);
     if (details.callees.find(name, h) == nullptr) {
       // The entry's text lives in the callees' arena as long as the list.
-      details.calls.push_back(call_node{details.callees.insert(name, h)->name, module});
+      details.calls.push_back(CallNode{details.callees.insert(name, h)->name, module});
     }
   }
   // A body prepared ahead leaves the callee to the run.
@@ -61,11 +61,11 @@ void record_call(At& at, std::string_view name, int line) {
 
 // The node of name in tree, or null; the global tree answers from the hints
 // when it can.
-var_node* locate(SymbolStore& s, VarTree& tree, std::string_view name, uint64_t h) {
+VarNode* locate(SymbolStore& s, VarTable& tree, std::string_view name, uint64_t h) {
   if (&tree == &s.global_tree && s.is_hinted(name)) {
     if (s.hints->global == 0) {
       std::size_t i = tree.find_index(name, h);
-      if (i == VarTree::kAbsent) return nullptr;
+      if (i == VarTable::kAbsent) return nullptr;
       s.hints->global = static_cast<uint32_t>(i + 1);
     }
     return &tree.at(s.hints->global - 1);
@@ -74,7 +74,7 @@ var_node* locate(SymbolStore& s, VarTree& tree, std::string_view name, uint64_t 
 }
 
 // The mode add of note_variable, on the node its search found (v, or null).
-void add_reference(At& at, VarTree& tree, var_node* v, std::string_view name, uint64_t h, int line) {
+void add_reference(At& at, VarTable& tree, VarNode* v, std::string_view name, uint64_t h, int line) {
   SymbolStore& s = at.s;
   if (v == nullptr) {
     v = new_var_node(s, at.d, at.module, tree, name, h, line);
@@ -104,7 +104,7 @@ UseKey use_key(const DeclFacts& d, std::string_view name, uint64_t h) {
 // use takes the type of the global its leading name is.
 void reference_global(At& at, std::string_view name, uint64_t h, const UseKey& k, int line) {
   SymbolStore& s = at.s;
-  var_node* global = locate(s, s.global_tree, k.key, k.hash);
+  VarNode* global = locate(s, s.global_tree, k.key, k.hash);
   if (global != nullptr) at.d.cur_type = global->type;
   add_reference(at, s.global_tree, k.whole ? global : locate(s, s.global_tree, name, h), name, h, line);
 }
@@ -112,10 +112,10 @@ void reference_global(At& at, std::string_view name, uint64_t h, const UseKey& k
 // A global use met by a worker preparing the body: the function's own entry
 // for the name, whose type only the run can give. The entry's type holds
 // its place among the types the run keeps for the body.
-void note_global_ahead(At& at, VarTree& globals, std::string_view name, uint64_t h, int line) {
+void note_global_ahead(At& at, VarTable& globals, std::string_view name, uint64_t h, int line) {
   AheadNote& note = *at.s.ahead;
   const int module = at.module;
-  var_node* v = globals.find(name, h);
+  VarNode* v = globals.find(name, h);
   if (v == nullptr) {
     v = globals.insert(name, h);
     v->type = static_cast<int32_t>(globals.size() - 1);
@@ -147,7 +147,7 @@ void record_use(At& at, std::string_view name, int line, int depth) {
   }
   d.cur_type = 0;
   const UseKey k = use_key(d, name, h);
-  var_node* local = details.locals.find(k.key, k.hash);
+  VarNode* local = details.locals.find(k.key, k.hash);
   if (local != nullptr && d.scope_op == 0) {
     d.cur_type = local->type;
     add_reference(at, details.locals, k.whole ? local : details.locals.find(name, h), name, h, line);
@@ -180,11 +180,11 @@ void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_v
   record_callee_entry(at, name, line);
 }
 
-int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name, int line,
+int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, int line,
                   NoteMode mode) {
   At at{s, d, module};
   const uint64_t h = s.hash_of(name);
-  var_node* v = locate(s, tree, name, h);
+  VarNode* v = locate(s, tree, name, h);
   if (mode == NoteMode::add) add_reference(at, tree, v, name, h, line);
   return v == nullptr ? 0 : 1;
 }

@@ -25,7 +25,7 @@ struct DeclFacts {
 };
 
 // A variable, constant, parameter or other non-function name.
-struct var_node {
+struct VarNode {
   Name name;  // for a member access, the whole chain, such as p->next
   int32_t type = 0;  // index into the type table
   RefList refs;  // oldest first; the newest is refs.back(); never empty
@@ -37,25 +37,25 @@ struct var_node {
   }
 };
 
-using VarTree = NamedTree<var_node>;
+using VarTable = NameTable<VarNode>;
 
 // One callee of the function whose body is being scanned.
-struct call_node {
+struct CallNode {
   Name name;  // the text of its entry in callees
   int32_t module = 0;
 };
 
-struct callee_name {
+struct CalleeName {
   Name name;
   void recycle() {}
 };
 
 // What a function collects between its definition and its closing brace.
 struct FuncDetails {
-  std::vector<call_node> calls;    // in order of first call, each name once
-  NamedTree<callee_name> callees;  // the names in calls, for the test of a repeated call
-  VarTree locals;                  // parameters and local names
-  VarTree globals;                 // global names used
+  std::vector<CallNode> calls;    // in order of first call, each name once
+  NameTable<CalleeName> callees;  // the names in calls, for the test of a repeated call
+  VarTable locals;                  // parameters and local names
+  VarTable globals;                 // global names used
 
   void clear() {
     calls.clear();
@@ -65,7 +65,7 @@ struct FuncDetails {
   }
 };
 
-struct func_node {
+struct FuncNode {
   Name name;
   int32_t type = 1;    // return type, fixed when the record is made
   RefList users;  // calls and prototypes, oldest first
@@ -76,7 +76,7 @@ struct func_node {
 
 };
 
-using FuncTree = NamedTree<func_node>;
+using FuncTable = NameTable<FuncNode>;
 
 // Where an identifier already sits in the two big trees, so that its later
 // occurrences cost no search. A node once found stays right: records are
@@ -100,10 +100,10 @@ struct AheadNote {
 
 struct SymbolStore {
   RefPool ref_pool;  // the blocks of every reference list below
-  FuncTree func_tree;
-  VarTree global_tree;
-  VarTree param_tree;
-  func_node* cur_func = nullptr;
+  FuncTable func_tree;
+  VarTable global_tree;
+  VarTable param_tree;
+  FuncNode* cur_func = nullptr;
   int global_use = 0;
   // The identifier the scanner is recording (the very text it passes in),
   // with its hash and hints; hints is null outside that.
@@ -132,17 +132,17 @@ struct SymbolStore {
 };
 
 // The collections of f, made (or taken from the spare) on first use.
-FuncDetails& open_details(SymbolStore& store, func_node& f);
+FuncDetails& open_details(SymbolStore& store, FuncNode& f);
 // Empties and gives back the collections of f.
-void release_details(SymbolStore& store, func_node& f);
+void release_details(SymbolStore& store, FuncNode& f);
 
 enum class SymbolKind : uint8_t { definition = 0, call = 1, prototype = 2, use = 3 };
 enum class NoteMode { find = 0, add = 1 };
 
 // The constructors read the declaration state and the current module.
-func_node* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTree& tree, std::string_view name,
+FuncNode* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTable& tree, std::string_view name,
                          uint64_t h);
-var_node* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name,
+VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
                        uint64_t h, int line);
 
 // The type a new record takes from the declaration state; global_use: an
@@ -152,9 +152,9 @@ int32_t type_when_made(const DeclFacts& d, bool global_use);
 void retype(int32_t& type, const DeclFacts& d);
 
 // The function of that name, or null.
-func_node* find_function(SymbolStore& s, std::string_view name);
+FuncNode* find_function(SymbolStore& s, std::string_view name);
 // The same, made when absent, with the type d gives and the module.
-func_node* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name);
+FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name);
 
 // A name met at line of module, as the declaration state d says it is.
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
@@ -168,7 +168,7 @@ void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::stri
 void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line);
 
 // 1 when the name was in the tree already, 0 when not; mode add enters it.
-int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name, int line,
+int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, int line,
                   NoteMode mode);
 
 }  // namespace vorn

@@ -188,8 +188,8 @@ struct PreparedSink {
 // Entries in ascending name order, each " name type", then with lines its
 // line numbers oldest first and a line feed.
 template <class Sink>
-void write_var_tree(Sink& w, VarTree& tree, bool with_lines, bool globals) {
-  for (const var_node* v : tree.in_order()) {
+void write_var_tree(Sink& w, VarTable& tree, bool with_lines, bool globals) {
+  for (const VarNode* v : tree.in_order()) {
     w.put(' ');
     w.put(v->name);
     w.put(' ');
@@ -210,9 +210,9 @@ void write_var_tree(Sink& w, VarTree& tree, bool with_lines, bool globals) {
 
 // The record of f, from its details and the parameter tree, which it frees.
 template <class Sink>
-void write_record(Sink& w, SymbolStore& s, func_node& f) {
+void write_record(Sink& w, SymbolStore& s, FuncNode& f) {
   FuncDetails& d = open_details(s, f);
-  for (const call_node& c : d.calls) {
+  for (const CallNode& c : d.calls) {
     w.put(' ');
     w.put(c.name);
     w.put(' ');
@@ -240,7 +240,7 @@ void write_record(Sink& w, SymbolStore& s, func_node& f) {
 }  // namespace
 
 void close_function(SymbolStore& s, WorkFile& w) {
-  func_node* f = s.cur_func;
+  FuncNode* f = s.cur_func;
   if (f == nullptr) return;
   f->record_pos = w.position();
   FileSink sink{w};
@@ -262,7 +262,7 @@ std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out) {
 
 void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const PreparedRecords& in, std::size_t i,
                              const int32_t* types) {
-  func_node* f = s.cur_func;
+  FuncNode* f = s.cur_func;
   if (f == nullptr) return;
   f->record_pos = w.position();
   const PreparedRecords::Record& r = in.records[i];

@@ -22,10 +22,10 @@ struct HandMadeRun {
     scan.type_table.push_back("count_t");
     ++scan.type_count;
   }
-  vorn::func_node* function(const char* name, int type, int module, int origin) {
+  vorn::FuncNode* function(const char* name, int type, int module, int origin) {
     vorn::DeclFacts d;
     d.cur_type = type;
-    vorn::func_node* f = vorn::find_or_make_function(store, d, module, name);
+    vorn::FuncNode* f = vorn::find_or_make_function(store, d, module, name);
     f->origin = origin;
     return f;
   }

@@ -196,7 +196,7 @@ TEST(ScanFile, LineNumbersStayExactOver40000Lines) {
   text += "f()\n{\n  int x;\n  x = v;\n}\n";  // lines 39996 to 40000
   ScanFixture s;
   s.scan(text);
-  const vorn::var_node* v = s.global("v");
+  const vorn::VarNode* v = s.global("v");
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(v->refs.size(), 39996u);
   EXPECT_EQ(v->refs[32766].line, 32767);

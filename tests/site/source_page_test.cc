@@ -40,13 +40,13 @@ TEST(SiteEscape, HtmlJsAndUrl) {
 
 class SourcePage : public ::testing::Test {
  protected:
+  // Every name is met on lines 1 to 3 of module 1, and nowhere else.
   SourcePage() {
-    functions.insert("call_me")->origin = 3;
-    functions.insert("both")->origin = 9;
-    functions.insert("p->ops->open");
-    globals.insert("g");
-    globals.insert("both");
-    globals.insert("cfg.size");
+    for (const char* f : {"call_me", "both", "p->ops->open"}) met(functions.insert(f)->users);
+    for (const char* g : {"g", "both", "cfg.size"}) met(globals.insert(g)->refs);
+  }
+  void met(vorn::RefList& refs) {
+    for (int32_t line = 1; line <= 3; ++line) refs.push_back(vorn::Ref{line, 1}, pool);
   }
 
   // The lines of the page of text, between <pre> and </pre>.
@@ -61,8 +61,9 @@ class SourcePage : public ::testing::Test {
     return page.substr(b + 15, e - b - 15);
   }
 
-  vorn::FuncTree functions;
-  vorn::VarTree globals;
+  vorn::RefPool pool;
+  vorn::FuncTable functions;
+  vorn::VarTable globals;
   std::vector<std::string> modules{"[unknown]", "a.c", "defs.h"};
   vorn::FileListing listing{{vorn::ListedFile::Kind::module, 1, 0, "a.c", "a.c"}};
   std::vector<std::string> types;
@@ -89,21 +90,27 @@ TEST_F(SourcePage, MarksAndLinks) {
        line(1, "<a href=../g.html#cfg.size>cfg.size</a> <a href=../g.html#g>g</a>-&gt;next")},
       {"a call through members", "p->ops->open(g)",
        line(1, "<a href=../f.html#p-%3Eops-%3Eopen>p-&gt;ops-&gt;open</a>(<a href=../g.html#g>g</a>)")},
+      {"a member of a call's result, as the scanner joins it", "OPS(p)->ops->open(x)",
+       line(1, "OPS(<a href=../f.html#p-%3Eops-%3Eopen>p)-&gt;ops-&gt;open</a>(x)")},
       {"a '#' before a word that is no directive", "#define S(g) #g",
        line(1, "<b>#define</b> S(<a href=../g.html#g>g</a>) #<a href=../g.html#g>g</a>")},
       {"numbers keep their letters", "0x1Fg 1e5 g",
        line(1, "0x1Fg 1e5 <a href=../g.html#g>g</a>")},
-      {"a comment over two lines", "a /* g <\n g */ g",
-       line(1, "a <i>/* g &lt;</i>") + line(2, "<i> g */</i> <a href=../g.html#g>g</a>")},
-      {"line comments and literals", "s = \"g\\\"<\"; // g\nc = '\\'';",
-       line(1, "s = <u>&quot;g\\&quot;&lt;&quot;</u>; <i>// g</i>") + line(2, "c = <u>&#39;\\&#39;&#39;</u>;")},
-      {"a literal continued by a backslash", "\"g \\\ng\" g",
-       line(1, "<u>&quot;g \\</u>") + line(2, "<u>g&quot;</u> <a href=../g.html#g>g</a>")},
+      {"a comment over two lines", "a /* h <\n h */ g",
+       line(1, "a <i>/* h &lt;</i>") + line(2, "<i> h */</i> <a href=../g.html#g>g</a>")},
+      {"line comments and literals", "s = \"h\\\"<\"; // h\nc = '\\'';",
+       line(1, "s = <u>&quot;h\\&quot;&lt;&quot;</u>; <i>// h</i>") + line(2, "c = <u>&#39;\\&#39;&#39;</u>;")},
+      {"a literal continued by a backslash", "\"h \\\nh\" g",
+       line(1, "<u>&quot;h \\</u>") + line(2, "<u>h&quot;</u> <a href=../g.html#g>g</a>")},
       {"a header read links to its page", "  #  include \"sub/defs.h\"\n#include <stdio.h>",
        line(1, "  <b>#  include</b> &quot;<a href=2.html>sub/defs.h</a>&quot;") +
            line(2, "<b>#include</b> &lt;stdio.h&gt;")},
       {"markup in the source is text", "</script><img src=x onerror=alert(1)>",
        line(1, "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;")},
+      {"a name on a line where the cross reference does not have it", "g\n\n\ng call_me()",
+       line(1, "<a href=../g.html#g>g</a>") + line(2, "") + line(3, "") + line(4, "g call_me()")},
+      {"a name the scanner met inside a literal", "\"a // g\" g",
+       line(1, "<u>&quot;a // <a href=../g.html#g>g</a>&quot;</u> <a href=../g.html#g>g</a>")},
       {"the last line without its line end", "a\n\nb", line(1, "a") + line(2, "") + line(3, "b")},
       {"an empty file has no line", "", ""},
   };

@@ -35,9 +35,9 @@ inline std::string line_list(const vorn::RefList& refs) {
   return s;
 }
 
-inline std::string var_list(const vorn::VarTree& tree) {
+inline std::string var_list(const vorn::VarTable& tree) {
   std::string s;
-  for (const vorn::var_node* v : tree.in_order()) {
+  for (const vorn::VarNode* v : tree.in_order()) {
     if (!s.empty()) s += ' ';
     s += v->name + ":" + std::to_string(v->type) + "@" + line_list(v->refs);
   }
@@ -71,15 +71,15 @@ struct ScanFixture {
     return ctx.modules.cur_module;
   }
 
-  vorn::var_node* global(std::string_view name) { return ctx.symbols.global_tree.find(name); }
-  vorn::func_node* func(std::string_view name) { return ctx.symbols.func_tree.find(name); }
+  vorn::VarNode* global(std::string_view name) { return ctx.symbols.global_tree.find(name); }
+  vorn::FuncNode* func(std::string_view name) { return ctx.symbols.func_tree.find(name); }
   vorn::DeclState& decl() { return ctx.scan.decl; }
 
   std::string globals() { return var_list(ctx.symbols.global_tree); }
 
   std::string funcs() {
     std::string s;
-    for (const vorn::func_node* f : ctx.symbols.func_tree.in_order()) {
+    for (const vorn::FuncNode* f : ctx.symbols.func_tree.in_order()) {
       if (!s.empty()) s += ' ';
       s += f->name + ":" + std::to_string(f->type) + ":" + std::to_string(f->origin) + "@" + line_list(f->users);
     }
@@ -87,7 +87,7 @@ struct ScanFixture {
   }
 
   // The bytes of f's detail record, delimited by the reading procedure.
-  std::string record(const vorn::func_node* f) {
+  std::string record(const vorn::FuncNode* f) {
     if (f == nullptr) return "<no function>";
     if (f->record_pos < 0) return "<none>";
     vorn::WorkFile& w = ctx.work_file;

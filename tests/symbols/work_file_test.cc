@@ -65,7 +65,7 @@ TEST(Records, PositionsFollowTheOrderOfClosing) {
 TEST(Records, ClosingFreesTheDetailsOnly) {
   ScanFixture s;
   s.scan("int f(int a)\n{\n  g(a);\n  int l;\n  n = l;\n}\n");
-  vorn::func_node* f = s.func("f");
+  vorn::FuncNode* f = s.func("f");
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(s.ctx.symbols.param_tree.empty());
   EXPECT_EQ(s.ctx.symbols.cur_func, f);
