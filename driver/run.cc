@@ -140,6 +140,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       if (ahead.short_of_memory()) ahead.stop();
     }
     ctx.ahead_counts.fallbacks = ahead.fallbacks();
+    ctx.ahead_counts.by_run = ahead.taken_by_run();
   }
   // The files no worker is left for, or could be had for.
   while (feed.next(item)) take_alone(ctx, scanner, item, text, counts);
