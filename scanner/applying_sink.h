@@ -29,6 +29,7 @@ struct AheadCounts {
   int bodies = 0;     // function bodies applied from records made ahead
   int redone = 0;     // records applied that a worker made again from the state the file before left
   int fallbacks = 0;  // workers that gave up for want of memory, leaving their files to the run
+  int by_run = 0;     // files the run scanned ahead while it waited for the oldest
 };
 
 // What the applying sink writes to besides the store: the report stream
