@@ -186,10 +186,8 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
         spare_hints = NameHints{};
         const NameHint hint{name, record.hash_of(e), &spare_hints, Name()};
         note = AheadNote{};
-        s.ahead = &note;
         // The body's names belong to no module the run knows yet.
-        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind, &hint);
-        s.ahead = nullptr;
+        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind, &hint, &note);
         s.cur_func = nullptr;
         if (e.kind == SymbolKind::call)
           e.ahead = ScanRecord::kCallee;
