@@ -101,7 +101,7 @@ bool detect_modern(Scanner& ctx, FileScan& fs, std::size_t open) {
 
 void detect_function(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
-  const std::string& name = fs.ident_buf;
+  const std::string_view name = fs.ident_buf;
   const char* b = fs.line_buf.c_str();
   std::size_t p = fs.cursor;
   // On a preprocessor line the '(' must touch the name.
