@@ -38,7 +38,7 @@ namespace {
 
 struct ScanCounts {
   int module_number = 0;
-  int module_opened = 0;
+  bool module_opened = false;
 };
 
 // One item of the feed, in the report's order: the messages, the module
@@ -64,7 +64,7 @@ void take_source(RunContext& ctx, Scanner& scanner, const SourceItem& item, bool
   ctx.out.put(": ");
   ctx.out.put(item.name);
   ctx.out.put('\n');
-  counts.module_opened = 1;
+  counts.module_opened = true;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
   ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
   if (ctx.options.long_options.modern) ctx.modules.paths_read.insert(plain_path(item.path));
@@ -200,8 +200,6 @@ int run(RunContext& ctx, int argc, char** argv) {
     write_error(ctx, "\n\aERROR: Can't open temporary output file...terminating...\n");
     return finish_run(ctx, 1);
   }
-  ctx.modules.module_count = 0;
-  ctx.modules.module_capacity = 0;
   add_module(ctx.modules, "[unknown]");
 
   ScanCounts counts;
@@ -276,7 +274,7 @@ int run(RunContext& ctx, int argc, char** argv) {
   if (!site) ctx.out.put("\f\n");
 
   int status = 0;  // 1: a tree root named no function
-  if (counts.module_opened == 1) {
+  if (counts.module_opened) {
     if (ctx.options.learn_mode == 1) {
       std::vector<std::string_view> names;
       for (const FuncNode* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());

@@ -16,7 +16,7 @@ constexpr int kTreeLevels = 100;
 struct TreeState {
   int tree_depth = 0;
   std::vector<const Name*> tree_path;  // names of the functions being listed
-  int tree_line_done = 0;
+  bool tree_line_done = false;
   // The bar flags of levels 1, 2, ... kept as they print ("| " while the
   // level has a later sibling to come, two blanks otherwise), so that a
   // line's bars go out in one piece.

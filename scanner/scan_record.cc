@@ -183,16 +183,13 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
         }
         std::string_view name = record.name_of(e);
         s.cur_func = &body;
-        s.hinted_name = name;
-        s.hinted_hash = record.hash_of(e);
-        s.hints = &spare_hints;
         spare_hints = NameHints{};
+        const NameHint hint{name, record.hash_of(e), &spare_hints, Name()};
         note = AheadNote{};
         s.ahead = &note;
         // The body's names belong to no module the run knows yet.
-        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind);
+        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind, &hint);
         s.ahead = nullptr;
-        s.hints = nullptr;
         s.cur_func = nullptr;
         if (e.kind == SymbolKind::call)
           e.ahead = ScanRecord::kCallee;
@@ -262,29 +259,25 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
       case ScanRecord::kGlobal: {
         const std::string_view name = record.name_of(e);
         const int module = t.modules.cur_module;
-        store.hinted_name = name;
-        store.hinted_hash = record.hash_of(e);
-        store.hints = &hints[base + e.name];
-        store.hinted_text = Name();
+        const NameHint hint{name, record.hash_of(e), &hints[base + e.name], Name()};
         switch (e.ahead) {
           case ScanRecord::kGlobalUse:
-            record_global_use(store, e.decl, module, name, e.line, e.use, store.ahead_types[e.slot]);
+            record_global_use(store, e.decl, module, name, e.line, e.use, store.ahead_types[e.slot], &hint);
             break;
           case ScanRecord::kCallee:
-            record_callee(store, e.decl, module, name, e.line);
+            record_callee(store, e.decl, module, name, e.line, &hint);
             break;
           default:
             if (e.op == ScanRecord::kSymbol)
-              record_symbol(store, e.decl, module, name, e.line, e.depth, e.kind);
+              record_symbol(store, e.decl, module, name, e.line, e.depth, e.kind, &hint);
             else
-              note_variable(store, e.decl, module, store.global_tree, name, e.line, NoteMode::add);
+              note_variable(store, e.decl, module, store.global_tree, name, e.line, NoteMode::add, &hint);
             if (e.ahead == ScanRecord::kBodyStart) {
               ++t.ahead_counts.bodies;
               store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
             }
             break;
         }
-        store.hints = nullptr;
         break;
       }
       case ScanRecord::kClose:

@@ -17,8 +17,6 @@ struct ModuleName {
 
 struct ModuleTable {
   std::vector<std::string> module_table;
-  int module_count = 0;
-  int module_capacity = 0;
   int cur_module = 0;
   // The file name the directory search returned last; none before the first.
   std::optional<std::string> cur_module_name;
@@ -29,8 +27,6 @@ struct ModuleTable {
   // --modern: the paths of the files read (made plain), for that same test.
   std::unordered_set<std::string> paths_read;
 };
-
-void grow_module_table(ModuleTable& modules);
 
 // Appends an entry and returns its index.
 int add_module(ModuleTable& modules, std::string name);

@@ -18,10 +18,10 @@ namespace vorn {
 struct DeclFacts {
   int32_t cur_type = 0;
   int32_t member_len = 0;
-  uint8_t seen_assign = 0;
-  uint8_t seen_brace = 0;
-  uint8_t seen_bracket = 0;
-  uint8_t scope_op = 0;
+  bool seen_assign = false;
+  bool seen_brace = false;
+  bool seen_bracket = false;
+  bool scope_op = false;
 };
 
 // A variable, constant, parameter or other non-function name.
@@ -104,13 +104,6 @@ struct SymbolStore {
   VarTable global_tree;
   VarTable param_tree;
   FuncNode* cur_func = nullptr;
-  int global_use = 0;
-  // The identifier the scanner is recording (the very text it passes in),
-  // with its hash and hints; hints is null outside that.
-  std::string_view hinted_name;
-  uint64_t hinted_hash = 0;
-  NameHints* hints = nullptr;
-  Name hinted_text;  // the same text, kept for the whole run
   // Collections given back by a closed function, for the next one.
   std::unique_ptr<FuncDetails> spare_details;
   // Set on a worker preparing a body ahead: a global use is noted there
@@ -122,14 +115,24 @@ struct SymbolStore {
   // On the run: where the names of the records being applied sit in the
   // big trees, the record of a header above that of the file including it.
   std::vector<NameHints> record_hints;
-
-  bool is_hinted(std::string_view name) const {
-    return hints != nullptr && name.data() == hinted_name.data() && name.size() == hinted_name.size();
-  }
-  uint64_t hash_of(std::string_view name) const { return is_hinted(name) ? hinted_hash : hash_name(name); }
-  // A lasting copy of name for a record of the big trees, or an empty Name.
-  Name lasting_text(std::string_view name) const { return is_hinted(name) ? hinted_text : Name(); }
 };
+
+// An identifier whose places in the big tables are cached with it (the
+// scanner's word answer, a record's name): the view the caller passes as
+// the name, its hash, its hints and a copy of the text kept for the whole
+// run (or none). It answers for that very view only, not for a part of it
+// such as the leading name of a member access.
+struct NameHint {
+  std::string_view text;
+  uint64_t hash = 0;
+  NameHints* hints = nullptr;
+  Name lasting;
+};
+inline bool hinted(const NameHint* h, std::string_view name) {
+  return h != nullptr && name.data() == h->text.data() && name.size() == h->text.size();
+}
+inline uint64_t hash_of(const NameHint* h, std::string_view name) { return hinted(h, name) ? h->hash : hash_name(name); }
+inline Name lasting_text(const NameHint* h, std::string_view name) { return hinted(h, name) ? h->lasting : Name(); }
 
 // The collections of f, made (or taken from the spare) on first use.
 FuncDetails& open_details(SymbolStore& store, FuncNode& f);
@@ -140,10 +143,11 @@ enum class SymbolKind : uint8_t { definition = 0, call = 1, prototype = 2, use =
 enum class NoteMode { find = 0, add = 1 };
 
 // The constructors read the declaration state and the current module.
-FuncNode* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTable& tree, std::string_view name,
-                         uint64_t h);
+// global_use: an entry of a function's list of globals.
+FuncNode* new_func_node(const DeclFacts& d, int module, FuncTable& tree, std::string_view name, uint64_t h,
+                        const NameHint* hint);
 VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
-                       uint64_t h, int line);
+                      uint64_t h, int line, const NameHint* hint, bool global_use);
 
 // The type a new record takes from the declaration state; global_use: an
 // entry of a function's list of globals.
@@ -154,21 +158,24 @@ void retype(int32_t& type, const DeclFacts& d);
 // The function of that name, or null.
 FuncNode* find_function(SymbolStore& s, std::string_view name);
 // The same, made when absent, with the type d gives and the module.
-FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name);
+FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                const NameHint* hint = nullptr);
 
 // A name met at line of module, as the declaration state d says it is.
+// hint, when given, is the name's cached places (for the very view name).
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
-                   SymbolKind kind);
+                   SymbolKind kind, const NameHint* hint = nullptr);
 
 // What the run does of a use taken ahead as global (use): the global tree,
 // and slot_type, the type of the function's entry for the name.
 void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, AheadUse use,
-                       int32_t& slot_type);
+                       int32_t& slot_type, const NameHint* hint = nullptr);
 // What the run does of a call in a body prepared ahead: the callee's entry.
-void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line);
+void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line,
+                   const NameHint* hint = nullptr);
 
 // 1 when the name was in the tree already, 0 when not; mode add enters it.
 int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, int line,
-                  NoteMode mode);
+                  NoteMode mode, const NameHint* hint = nullptr);
 
 }  // namespace vorn

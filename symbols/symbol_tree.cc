@@ -2,9 +2,9 @@
 
 namespace vorn {
 
-FuncNode* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTable& tree, std::string_view name,
-                         uint64_t h) {
-  FuncNode* f = tree.insert_named(s.lasting_text(name), name, h);
+FuncNode* new_func_node(const DeclFacts& d, int module, FuncTable& tree, std::string_view name, uint64_t h,
+                        const NameHint* hint) {
+  FuncNode* f = tree.insert_named(lasting_text(hint, name), name, h);
   f->type = d.cur_type != 0 ? d.cur_type : kTypeInt;
   f->module = module;
   return f;
@@ -23,9 +23,9 @@ void retype(int32_t& type, const DeclFacts& d) {
 }
 
 VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
-                       uint64_t h, int line) {
-  VarNode* v = &tree == &s.global_tree ? tree.insert_named(s.lasting_text(name), name, h) : tree.insert(name, h);
-  v->type = type_when_made(d, s.global_use == 1);
+                      uint64_t h, int line, const NameHint* hint, bool global_use) {
+  VarNode* v = &tree == &s.global_tree ? tree.insert_named(lasting_text(hint, name), name, h) : tree.insert(name, h);
+  v->type = type_when_made(d, global_use);
   v->refs.push_back(Ref{line, module}, s.ref_pool);
   return v;
 }
@@ -50,28 +50,29 @@ void release_details(SymbolStore& store, FuncNode& f) {
 namespace {
 
 // The function of that name; made when absent and d is given.
-FuncNode* find_function(SymbolStore& s, std::string_view name, const DeclFacts* d, int module) {
-  bool hinted = s.is_hinted(name);
-  if (hinted && s.hints->func != 0) return &s.func_tree.at(s.hints->func - 1);
-  uint64_t h = s.hash_of(name);
+FuncNode* find_function(SymbolStore& s, std::string_view name, const DeclFacts* d, int module, const NameHint* hint) {
+  const bool known = hinted(hint, name);
+  if (known && hint->hints->func != 0) return &s.func_tree.at(hint->hints->func - 1);
+  uint64_t h = hash_of(hint, name);
   std::size_t i = s.func_tree.find_index(name, h);
   FuncNode* f = nullptr;
   if (i != FuncTable::kAbsent) {
     f = &s.func_tree.at(i);
   } else if (d != nullptr) {
-    f = new_func_node(s, *d, module, s.func_tree, name, h);
+    f = new_func_node(*d, module, s.func_tree, name, h, hint);
     i = s.func_tree.size() - 1;
   }
-  if (hinted && f != nullptr) s.hints->func = static_cast<uint32_t>(i + 1);
+  if (known && f != nullptr) hint->hints->func = static_cast<uint32_t>(i + 1);
   return f;
 }
 
 }  // namespace
 
-FuncNode* find_function(SymbolStore& s, std::string_view name) { return find_function(s, name, nullptr, 0); }
+FuncNode* find_function(SymbolStore& s, std::string_view name) { return find_function(s, name, nullptr, 0, nullptr); }
 
-FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name) {
-  return find_function(s, name, &d, module);
+FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                const NameHint* hint) {
+  return find_function(s, name, &d, module, hint);
 }
 
 }  // namespace vorn
