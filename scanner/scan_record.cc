@@ -86,7 +86,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
   if (!include_target(options, at.rest, target) || !ahead.header_hints->take(target.base, ahead.order, ahead.pass))
     return;
   auto header = std::make_unique<HeaderAhead>();
-  header->opened = read_header(ahead.search_paths, target.name, header->text, header->path);
+  header->opened = read_header(ahead.search_paths, ahead.source_dir, target.name, header->text, header->path);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
     header->record = new ScanRecord();
     header->record->start = at.decl;
