@@ -10,28 +10,18 @@
 
 namespace {
 
+using vorn_test::ScanCase;
 using vorn_test::ScanFixture;
 
-struct IdCase {
-  const char* what;
-  const char* text;
-  const char* globals;
-  const char* funcs;
-};
-
-void PrintTo(const IdCase& c, std::ostream* os) { *os << c.what; }
-
-class Identifiers : public ::testing::TestWithParam<IdCase> {};
+class Identifiers : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Identifiers, RecordsWhatTheRulesGive) {
-  const IdCase& c = GetParam();
+  const ScanCase& c = GetParam();
   ScanFixture s(vorn_test::kBaseWords, "sys*\n");
-  s.scan(c.text);
-  EXPECT_EQ(s.globals(), c.globals);
-  EXPECT_EQ(s.funcs(), c.funcs);
+  vorn_test::expect_scan(s, c);
 }
 
-const IdCase kNames[] = {
+const ScanCase kNames[] = {
     {"number tails are passed over", "count = 0x1F + 10L + 1e5;\n", "count:0@1", ""},
     {"a letter after a dot is no number tail", "x = 1.e5;\n", "e5:0@1 x:0@1", ""},
     {"an underscore stops a number tail", "x = 1_y;\n", "x:0@1 y:0@1", ""},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,5 +114,22 @@ struct ScanFixture {
   }
   std::string record(std::string_view name) { return record(func(name)); }
 };
+
+// One case of a scanner case table: a text, and what its scan records in
+// the globals() and funcs() views.
+struct ScanCase {
+  const char* what;
+  std::string text;
+  const char* globals;
+  const char* funcs;
+};
+inline void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
+
+// Scans the case's text with s and checks both views.
+inline void expect_scan(ScanFixture& s, const ScanCase& c) {
+  s.scan(c.text);
+  EXPECT_EQ(s.globals(), c.globals);
+  EXPECT_EQ(s.funcs(), c.funcs);
+}
 
 }  // namespace vorn_test
