@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Procs, WindowProcs, ::testing::ValuesIn(kProcs));
 
 TEST(WindowProcs, PendingCaptureEndsWithTheFile) {
   ScanFixture s;
-  s.ctx.options.opt_windows = 1;
+  s.ctx.options.opt_windows = true;
   s.scan("wc.lpfnWndProc =\n");
   s.scan("X;\n");
   EXPECT_TRUE(s.ctx.scan.proc_list.empty());
@@ -141,7 +141,7 @@ TEST(WindowProcs, PendingCaptureEndsWithTheFile) {
 
 TEST(WindowProcs, CapturedNameIsStillRecorded) {
   ScanFixture s;
-  s.ctx.options.opt_windows = 1;
+  s.ctx.options.opt_windows = true;
   s.scan("wc.lpfnWndProc = WndProc;\n");
   EXPECT_EQ(s.globals(), "WndProc:0@1 wc.lpfnWndProc:9@1");
 }

@@ -17,7 +17,7 @@ class Modern : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(Modern, RecordsWhatTodaysCGives) {
   const ScanCase& c = GetParam();
   ScanFixture s;
-  s.ctx.options.long_options.modern = true;
+  s.ctx.options.modern = true;
   vorn_test::expect_scan(s, c);
 }
 
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Directives, Modern, ::testing::ValuesIn(kDirectives));
 // a later parameter of that name is a parameter.
 TEST(ModernTypedef, ParameterNamesAreNoTypes) {
   ScanFixture s;
-  s.ctx.options.long_options.modern = true;
+  s.ctx.options.modern = true;
   s.scan("typedef int (*F)(void *opaque, int size);\nint g(F cb, int size) {\n  return size;\n}\n");
   EXPECT_EQ(s.globals(), "");
   EXPECT_EQ(s.record("g"), "\n cb 20 size 1\n cb 20 2\n size 1 2 3\n\n");
@@ -107,7 +107,7 @@ TEST(ModernTypedef, ParameterNamesAreNoTypes) {
 // A typedef of several declarators names each; a struct's tag stays a type.
 TEST(ModernTypedef, EveryDeclaratorAndTheTag) {
   ScanFixture s;
-  s.ctx.options.long_options.modern = true;
+  s.ctx.options.modern = true;
   s.scan("typedef struct node { int v; } node_t, *node_p;\ntypedef int (*G)(int a), H;\n");
   std::vector<std::string> added(s.ctx.scan.type_table.begin() + vorn::kBuiltinTypes, s.ctx.scan.type_table.end());
   EXPECT_EQ(added, (std::vector<std::string>{"node", "node_t", "node_p", "G", "H"}));
