@@ -138,7 +138,7 @@ for entry in "${CODEBASES[@]}"; do
 done
 
 echo
-echo "Users against cscope's call lines"
+echo "Users against the call lines of cscope -L -3 (sqlite, brotli: of a careful grep)"
 for entry in "${CODEBASES[@]}"; do
   read -r name pkg sub <<< "$entry"
   dir=$WORK/src/$name/package/$sub

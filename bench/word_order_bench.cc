@@ -195,7 +195,7 @@ void function_tree(benchmark::State& state, bool shuffled) {
     for (const std::string& n : names) vorn::find_or_make_function(ctx->symbols, vorn::decl_facts(ctx->scan.decl), ctx->modules.cur_module, n);
     // A second look-up of every name, as calls after the definitions do.
     for (const std::string& n : names) benchmark::DoNotOptimize(vorn::find_function(ctx->symbols, n));
-    std::vector<vorn::func_node*> walk = ctx->symbols.func_tree.in_order();
+    std::vector<vorn::FuncNode*> walk = ctx->symbols.func_tree.in_order();
     benchmark::DoNotOptimize(walk.data());
     state.PauseTiming();
     if (walk.size() != names.size()) state.SkipWithError("names lost");
@@ -230,7 +230,7 @@ void scan_definitions(benchmark::State& state, bool shuffled) {
     vorn::insert_words(ctx->words.word_tree, words);
     state.ResumeTiming();
     scan_file(*ctx, text);
-    std::vector<vorn::var_node*> walk = ctx->symbols.global_tree.in_order();
+    std::vector<vorn::VarNode*> walk = ctx->symbols.global_tree.in_order();
     benchmark::DoNotOptimize(walk.data());
     state.PauseTiming();
     if (ctx->symbols.func_tree.size() != kTreeNames || walk.size() != kTreeNames)

@@ -12,16 +12,16 @@ class Output;
 
 struct Options {
   // Run switches.
-  int full_report = 1;
-  int summary_report = 1;
-  int tree_report = 1;
-  int learn_mode = 0;
+  bool full_report = true;
+  bool summary_report = true;
+  bool tree_report = true;
+  bool learn_mode = false;
   int line_width = 79;
   // Option flags: parse_options only ever sets them.
-  int opt_angle_includes = 0;
-  int opt_quote_includes = 1;
-  int opt_no_origin = 0;
-  int opt_windows = 0;
+  bool opt_angle_includes = false;
+  bool opt_quote_includes = true;
+  bool opt_no_origin = false;
+  bool opt_windows = false;
   std::string format_string;
   int arg_index = 1;
   LongOptions long_options;

@@ -38,15 +38,15 @@ namespace {
 
 struct ScanCounts {
   int module_number = 0;
-  int module_opened = 0;
+  bool module_opened = false;
 };
 
 // One item of the feed, in the report's order: the messages, the module
 // line, then the file's scan, or the record of a scan ahead where its
 // assumption about the state at the top of the file holds.
-void take_source(RunContext& ctx, Scanner& scanner, const SourceItem& item, bool opened,
+void take_source(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, const SourceItem& item, bool opened,
                  const std::vector<char>& text, const ScanRecord* record, ScanCounts& counts) {
-  ctx.search_paths[0] = item.dir;
+  apply.set_source_dir(item.dir);
   if (!item.found) {
     write_error(ctx, std::string("\n\aERROR: Can't find: ") + item.pattern + "\n");
     ctx.missing_input = true;
@@ -64,7 +64,7 @@ void take_source(RunContext& ctx, Scanner& scanner, const SourceItem& item, bool
   ctx.out.put(": ");
   ctx.out.put(item.name);
   ctx.out.put('\n');
-  counts.module_opened = 1;
+  counts.module_opened = true;
   ctx.modules.cur_module = add_module(ctx.modules, item.name);
   ctx.modules.listing.push_back(ListedFile{ListedFile::Kind::module, ctx.modules.cur_module, 0, item.name, item.path});
   if (ctx.options.long_options.modern) ctx.modules.paths_read.insert(plain_path(item.path));
@@ -90,10 +90,11 @@ int thread_count(const RunContext& ctx) {
   return cpus < 8 ? cpus : 8;
 }
 
-void take_alone(RunContext& ctx, Scanner& scanner, SourceItem& item, std::vector<char>& text, ScanCounts& counts) {
+void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceItem& item, std::vector<char>& text,
+                ScanCounts& counts) {
   if (!item.resolved) SourceFeed::resolve(item, ctx.search_paths);
   bool opened = item.found && read_text_file(item.path, text);
-  take_source(ctx, scanner, item, opened, text, nullptr, counts);
+  take_source(ctx, scanner, apply, item, opened, text, nullptr, counts);
 }
 
 void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
@@ -111,7 +112,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   for (;;) {
     if (can_scan_ahead(ctx, workers)) break;
     if (!feed.next(item)) return;
-    take_alone(ctx, scanner, item, text, counts);
+    take_alone(ctx, scanner, apply, item, text, counts);
   }
 
   {
@@ -132,7 +133,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
       if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
       const int replayed = ctx.ahead_counts.replayed;
-      take_source(ctx, scanner, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+      take_source(ctx, scanner, apply, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
       if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
       ahead.pop();
       // Memory ran short: the workers go, with all they hold, and the run
@@ -140,9 +141,10 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       if (ahead.short_of_memory()) ahead.stop();
     }
     ctx.ahead_counts.fallbacks = ahead.fallbacks();
+    ctx.ahead_counts.by_run = ahead.taken_by_run();
   }
   // The files no worker is left for, or could be had for.
-  while (feed.next(item)) take_alone(ctx, scanner, item, text, counts);
+  while (feed.next(item)) take_alone(ctx, scanner, apply, item, text, counts);
 }
 
 // The function tree sorted on a thread of its own, for the summary, while
@@ -151,7 +153,7 @@ class FunctionSort {
  public:
   explicit FunctionSort(RunContext& ctx) {
     if (ctx.threads < 2) return;
-    const FuncTree& tree = ctx.symbols.func_tree;
+    const FuncTable& tree = ctx.symbols.func_tree;
     // What fails here leaves the tree unsorted: the summary sorts it.
     if (!thread_.start([&tree] {
           try {
@@ -199,8 +201,6 @@ int run(RunContext& ctx, int argc, char** argv) {
     write_error(ctx, "\n\aERROR: Can't open temporary output file...terminating...\n");
     return finish_run(ctx, 1);
   }
-  ctx.modules.module_count = 0;
-  ctx.modules.module_capacity = 0;
   add_module(ctx.modules, "[unknown]");
 
   ScanCounts counts;
@@ -275,11 +275,11 @@ int run(RunContext& ctx, int argc, char** argv) {
   if (!site) ctx.out.put("\f\n");
 
   int status = 0;  // 1: a tree root named no function
-  if (counts.module_opened == 1) {
+  if (counts.module_opened) {
     if (ctx.options.learn_mode == 1) {
       std::vector<std::string_view> names;
-      for (const func_node* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
-      for (const var_node* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
+      for (const FuncNode* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
+      for (const VarNode* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
       if (!learn_words(ctx.out, names, words, longs.words_file.empty() ? "RES_WORD.TXT" : words, &error)) {
         write_error(ctx, error);
         return finish_run(ctx, 1);

@@ -63,8 +63,7 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
   // Headers are searched from the specification's directory first.
-  ctx.search_paths[0] = job.item.dir;
-  const AheadScan ahead{ctx.search_paths, ctx.header_hints, job.order, job.passes++, ctx.symbols};
+  const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.symbols};
   r.start = start;
   ctx.scan.decl = start;
   RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
@@ -134,7 +133,7 @@ bool starts_apart(const AheadJob& first, const AheadJob& second) {
 
 bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count, workers); }
 
-ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
+ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
   // Each worker copies the words and types on its own thread, while the
   // run goes on: neither changes once the type table is full. A worker
   // that cannot be had (no memory for its context, no thread) is done
@@ -178,7 +177,9 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) {
       break;
     }
   }
-  window_ = kJobsPerWorker * threads_.size();
+  // The run scans ahead too while it would wait: its lead counts as a
+  // worker's.
+  window_ = threads_.empty() ? 0 : kJobsPerWorker * (threads_.size() + 1);
   batch_ = std::min(kBatch, window_ / 2);
   // A worker's own state (its context, its stack, its caches) is part of
   // what the workers hold: it comes off the budget first.
@@ -226,7 +227,7 @@ bool ScanAhead::relieve(void* self) {
   return true;
 }
 
-bool ScanAhead::reserve(AheadJob& job, std::size_t size) {
+bool ScanAhead::reserve(AheadJob& job, std::size_t size, bool by_run) {
   std::unique_lock<std::mutex> lock(mutex_);
   const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
   const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
@@ -234,7 +235,7 @@ bool ScanAhead::reserve(AheadJob& job, std::size_t size) {
     if (stopping_ || short_) return false;
     // In the run's order: a later file that took the room first would only
     // leave the run waiting for this one.
-    if (jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget)) break;
+    if (by_run || jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget)) break;
     // The files the run is through with count until they are given back.
     if (!used_.empty())
       recycle(lock);
@@ -308,10 +309,42 @@ void ScanAhead::release() {
   if (wake) work_ready_.notify_one();
 }
 
+AheadWorker* ScanAhead::run_worker() {
+  if (run_worker_tried_) return run_worker_.get();
+  run_worker_tried_ = true;
+  try {
+    auto w = std::make_unique<AheadWorker>();
+    w->options = scan_options(run_.options);
+    w->search_paths = run_.search_paths;
+    w->header_hints = &headers_;
+    w->scan.type_count = run_.scan.type_count;
+    w->words.word_tree = run_.words.word_tree;
+    w->scan.type_table = run_.scan.type_table;
+    run_worker_ = std::move(w);
+  } catch (const std::bad_alloc&) {
+  }
+  return run_worker_.get();
+}
+
 AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(mutex_);
   AheadJob& job = *jobs_.front();
-  if (!job.done && !stopped_) {
+  while (!job.done && !stopped_) {
+    if (!stopping_ && !short_ && !run_broken_ && next_claim_ < jobs_.size() && held_ <= kAheadBudget) {
+      AheadJob* other = jobs_[next_claim_++].get();
+      lock.unlock();
+      AheadWorker* w = run_worker();
+      if (w == nullptr) {
+        // Left to the run, as by a worker that could not scan it.
+        lock.lock();
+        other->done = true;
+        continue;
+      }
+      ++taken_by_run_;
+      take(*w, other, run_broken_, true);
+      lock.lock();
+      continue;
+    }
     waiting_ = true;
     job_done_.wait(lock, [&] { return job.done; });
     waiting_ = false;
@@ -377,76 +410,83 @@ void ScanAhead::work(AheadWorker& ctx, bool broken) {
       if (idle_ > 0 && next_claim_ < jobs_.size()) work_ready_.notify_one();
       recycle(lock);
     }
-    // A scan that runs out of memory here is left to the run, which reads
-    // and scans the file itself and reports what goes wrong as it would.
-    DeclState start;
-    for (bool again = false;; again = true) {
-      if (!broken) {
-        try {
-          std::size_t size = 0;
-          if (again)
-            scan_text(ctx, *job, start);
-          else if (locate_job(ctx, *job, size) && reserve(*job, size))
-            scan_job(ctx, *job);
-        } catch (const std::bad_alloc&) {
-          // The run is told, and goes on alone once it has taken this file.
-          broken = true;
-          short_ = true;
-          ++fallbacks_;
-          drop_job(*job);
-        }
+    take(ctx, job, broken, false);
+  }
+}
+
+void ScanAhead::take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run) {
+  // On the run's thread the relief would stop the workers and drop the
+  // very job being scanned: a failure there is taken as on a worker.
+  ReliefHold hold(on_run ? relief_.get() : nullptr);
+  // A scan that runs out of memory here is left to the run, which reads
+  // and scans the file itself and reports what goes wrong as it would.
+  DeclState start;
+  for (bool again = false;; again = true) {
+    if (!broken) {
+      try {
+        std::size_t size = 0;
+        if (again)
+          scan_text(ctx, *job, start);
+        else if (locate_job(ctx, *job, size) && reserve(*job, size, on_run))
+          scan_job(ctx, *job);
+      } catch (const std::bad_alloc&) {
+        // The run is told, and goes on alone once it has taken this file.
+        broken = true;
+        short_ = true;
+        ++fallbacks_;
+        drop_job(*job);
       }
-      settle(*job);
-      // A file that began in another state than the one before it left is
-      // scanned again from that state, here, while the run has not reached
-      // it, sparing the run a scan of its own: this job, if the one before
-      // is through, or else the one after, if that is through.
-      AheadJob* redo = nullptr;
-      bool wake = false;
-      bool freed = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const std::size_t at = static_cast<std::size_t>(job->order - jobs_.front()->order);
-        if (short_ && at > 0 && job->held > 0) {
-          // Memory ran short: what is not the run's next file goes.
-          held_ -= job->held;
-          job->held = 0;
-          drop_job(*job);
-          freed = true;
-        }
-        if (short_) {
-          job->done = true;
-          wake = waiting_ && at == 0;
-        } else {
-          // The run cannot have taken the next job: this one was not done.
-          const bool before = at > 0 && jobs_[at - 1]->done;
-          const bool after = at + 1 < jobs_.size() && jobs_[at + 1]->done;
-          switch (scan_again(before, before && starts_apart(*jobs_[at - 1], *job), after,
-                             after && starts_apart(*job, *jobs_[at + 1]))) {
-            case ScanAgain::this_file:
-              redo = job;
-              start = jobs_[at - 1]->record.end;
-              break;
-            case ScanAgain::next_file:
-              job->done = true;
-              wake = waiting_ && at == 0;
-              redo = jobs_[at + 1].get();
-              redo->done = false;
-              start = job->record.end;
-              break;
-            case ScanAgain::none:
-              job->done = true;
-              // The run waits for the oldest job only.
-              wake = waiting_ && at == 0;
-              break;
-          }
-        }
-      }
-      if (wake) job_done_.notify_one();
-      if (freed) room_.notify_all();
-      if (redo == nullptr) break;
-      job = redo;
     }
+    settle(*job);
+    // A file that began in another state than the one before it left is
+    // scanned again from that state, here, while the run has not reached
+    // it, sparing the run a scan of its own: this job, if the one before
+    // is through, or else the one after, if that is through.
+    AheadJob* redo = nullptr;
+    bool wake = false;
+    bool freed = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const std::size_t at = static_cast<std::size_t>(job->order - jobs_.front()->order);
+      if (short_ && at > 0 && job->held > 0) {
+        // Memory ran short: what is not the run's next file goes.
+        held_ -= job->held;
+        job->held = 0;
+        drop_job(*job);
+        freed = true;
+      }
+      if (short_) {
+        job->done = true;
+        wake = waiting_ && at == 0;
+      } else {
+        // The run cannot have taken the next job: this one was not done.
+        const bool before = at > 0 && jobs_[at - 1]->done;
+        const bool after = at + 1 < jobs_.size() && jobs_[at + 1]->done;
+        switch (scan_again(before, before && starts_apart(*jobs_[at - 1], *job), after,
+                           after && starts_apart(*job, *jobs_[at + 1]))) {
+          case ScanAgain::this_file:
+            redo = job;
+            start = jobs_[at - 1]->record.end;
+            break;
+          case ScanAgain::next_file:
+            job->done = true;
+            wake = waiting_ && at == 0;
+            redo = jobs_[at + 1].get();
+            redo->done = false;
+            start = job->record.end;
+            break;
+          case ScanAgain::none:
+            job->done = true;
+            // The run waits for the oldest job only.
+            wake = waiting_ && at == 0;
+            break;
+        }
+      }
+    }
+    if (wake) job_done_.notify_one();
+    if (freed) room_.notify_all();
+    if (redo == nullptr) break;
+    job = redo;
   }
 }
 

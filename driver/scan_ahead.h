@@ -84,11 +84,15 @@ class ScanAhead {
   void note_modules(const ModuleTable& modules);
   // The oldest job, once its worker is through with it (at once when the
   // workers have stopped: the run then reads and scans what is left).
+  // Meanwhile the run scans ahead the next job no worker took, as a worker
+  // would, rather than wait idle.
   AheadJob& front();
   void pop();
   // Workers that gave up for want of memory: each leaves the jobs it takes
   // from then on to the run, which scans those files itself.
   int fallbacks() const { return fallbacks_.load(); }
+  // Jobs the run took on itself while it waited.
+  int taken_by_run() const { return taken_by_run_; }
 
   // A worker ran short of memory, or the run did and the workers stopped.
   bool short_of_memory() const { return short_.load(std::memory_order_relaxed); }
@@ -97,9 +101,10 @@ class ScanAhead {
 
  private:
   // Charges a job's file of size bytes (and the guess of its record) to the
-  // budget, once it fits or the job is the oldest; false when the workers
-  // are to stop taking files.
-  bool reserve(AheadJob& job, std::size_t size);
+  // budget, once it fits or the job is the oldest (at once if by_run: the
+  // run takes a job only while the budget holds, one at a time); false when
+  // the workers are to stop taking files.
+  bool reserve(AheadJob& job, std::size_t size, bool by_run = false);
   // Counts what the job holds now in place of what was charged for it.
   void settle(AheadJob& job);
   // The job has had its turn at the budget: the next one's comes (lock held).
@@ -112,6 +117,12 @@ class ScanAhead {
 
   // broken: the worker leaves every job it takes to the run.
   void work(AheadWorker& ctx, bool broken);
+  // One job taken on ctx, and those it is to scan again: ctx is a worker's,
+  // or the run's own (on_run) while it would wait.
+  void take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run);
+  // The run's worker state for the jobs it takes: made on first use; null
+  // when it could not be made.
+  AheadWorker* run_worker();
 
   std::size_t window_ = 0;
   std::size_t batch_ = 0;
@@ -144,6 +155,11 @@ class ScanAhead {
   std::atomic<int> fallbacks_{0};
   std::vector<std::unique_ptr<AheadWorker>> contexts_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
+  const RunContext& run_;
+  std::unique_ptr<AheadWorker> run_worker_;
+  bool run_worker_tried_ = false;
+  bool run_broken_ = false;
+  int taken_by_run_ = 0;
   std::unique_ptr<MemoryRelief> relief_;
 };
 

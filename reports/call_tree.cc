@@ -17,7 +17,7 @@ struct TreeWalk {
   Output& out;
   WorkFile& work_file;
   const ModuleTable& modules;
-  const FuncTree& funcs;
+  const FuncTable& funcs;
 };
 
 void print_tree_bars(TreeWalk& ctx, int n) {
@@ -39,7 +39,7 @@ void print_closing_line(TreeWalk& ctx, int level) {
 
 // Names are unique in the function tree, so a function is on the path when
 // its own name is.
-bool on_path(const TreeState& t, const func_node* f) {
+bool on_path(const TreeState& t, const FuncNode* f) {
   for (const Name* p : t.tree_path)
     if (p == &f->name) return true;
   return false;
@@ -49,7 +49,7 @@ bool on_path(const TreeState& t, const func_node* f) {
 // name has none) and the position after its module number. A subtree that
 // comes back in the tree reads the same entries again, so what an entry
 // gives is remembered by its position; false at the end of the file.
-bool read_callee(TreeWalk& ctx, std::string& name, const func_node*& callee) {
+bool read_callee(TreeWalk& ctx, std::string& name, const FuncNode*& callee) {
   WorkFile& w = ctx.work_file;
   TreeState::CalleeMemo& m = ctx.tree.callee_memo[static_cast<std::size_t>(w.tell()) % TreeState::kCalleeMemo];
   const int64_t at = w.tell();
@@ -67,7 +67,7 @@ bool read_callee(TreeWalk& ctx, std::string& name, const func_node*& callee) {
 
 // Prints the function's line and, as far as the rules let it, its callees'
 // subtrees; false when the function has no line in the tree.
-bool print_tree_node(TreeWalk& ctx, const func_node* f, char mark, int descend) {
+bool print_tree_node(TreeWalk& ctx, const FuncNode* f, char mark, int descend) {
   TreeState& t = ctx.tree;
   Output& out = ctx.out;
   WorkFile& w = ctx.work_file;
@@ -103,7 +103,7 @@ bool print_tree_node(TreeWalk& ctx, const func_node* f, char mark, int descend) 
     bool any_line = false;
     w.seek(f->record_pos);
     std::string name;
-    const func_node* callee = nullptr;
+    const FuncNode* callee = nullptr;
     while (w.get() == ' ' && read_callee(ctx, name, callee)) {
       char callee_mark = callee == f ? '*' : ' ';
       t.tree_path.push_back(&f->name);
@@ -136,7 +136,7 @@ bool print_tree_node(TreeWalk& ctx, const func_node* f, char mark, int descend) 
   return true;
 }
 
-void print_root(ReportContext& ctx, const func_node* f) {
+void print_root(ReportContext& ctx, const FuncNode* f) {
   TreeWalk walk{ctx.tree, ctx.out, ctx.work_file, ctx.modules, ctx.symbols.func_tree};
   print_tree_node(walk, f, ' ', 1);
 }
@@ -148,9 +148,9 @@ void print_root(ReportContext& ctx, const func_node* f) {
 // roots are formatted side by side, each with a walk state of its own,
 // and written in order.
 void print_all_as_roots(ReportContext& ctx) {
-  const std::vector<func_node*>& roots = ctx.symbols.func_tree.in_order();
+  const std::vector<FuncNode*>& roots = ctx.symbols.func_tree.in_order();
   if (ctx.tree.once) {
-    for (const func_node* f : roots) print_root(ctx, f);
+    for (const FuncNode* f : roots) print_root(ctx, f);
     return;
   }
   std::size_t first_printed = roots.size();
@@ -181,7 +181,7 @@ void print_all_as_roots(ReportContext& ctx) {
 }
 
 bool defined(ReportContext& ctx, std::string_view name) {
-  const func_node* f = find_function(ctx.symbols, name);
+  const FuncNode* f = find_function(ctx.symbols, name);
   return f != nullptr && f->origin >= 1;
 }
 

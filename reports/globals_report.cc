@@ -7,10 +7,10 @@ namespace vorn {
 
 void print_global_variables(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleGlobals, line_width);
-  const std::vector<var_node*>& globals = ctx.symbols.global_tree.in_order(ctx.threads);
+  const std::vector<VarNode*>& globals = ctx.symbols.global_tree.in_order(ctx.threads);
   print_in_chunks(ctx, globals.size(), 512, [&](std::size_t begin, std::size_t end, Output& out, WorkFile&) {
     for (std::size_t i = begin; i < end; ++i) {
-      const var_node* v = globals[i];
+      const VarNode* v = globals[i];
       std::string_view type = type_name(ctx.scan, v->type);
       out.put("     ");
       out.put(v->name);

@@ -17,8 +17,8 @@ namespace vorn {
 
 // The options the sections read, as the option reader left them.
 struct ReportOptions {
-  int opt_no_origin = 0;
-  int opt_windows = 0;
+  bool opt_no_origin = false;
+  bool opt_windows = false;
   std::string format_string;  // after each function's cross-reference
 };
 

@@ -9,10 +9,10 @@ void print_function_summary(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleSummary, line_width);
   ctx.out.put("    Module       :   Origin   :  Function\n");
   print_rule(ctx, line_width, '-');
-  const std::vector<func_node*>& funcs = ctx.symbols.func_tree.in_order();
+  const std::vector<FuncNode*>& funcs = ctx.symbols.func_tree.in_order();
   print_in_chunks(ctx, funcs.size(), 2048, [&](std::size_t begin, std::size_t end, Output& out, WorkFile&) {
     for (std::size_t i = begin; i < end; ++i) {
-      const func_node* f = funcs[i];
+      const FuncNode* f = funcs[i];
       out.put('{');
       out.put_left(ctx.modules.module_table[static_cast<std::size_t>(f->module)], 12);
       if (f->origin >= 1) {

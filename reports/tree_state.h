@@ -16,7 +16,7 @@ constexpr int kTreeLevels = 100;
 struct TreeState {
   int tree_depth = 0;
   std::vector<const Name*> tree_path;  // names of the functions being listed
-  int tree_line_done = 0;
+  bool tree_line_done = false;
   // The bar flags of levels 1, 2, ... kept as they print ("| " while the
   // level has a later sibling to come, two blanks otherwise), so that a
   // line's bars go out in one piece.
@@ -26,7 +26,7 @@ struct TreeState {
   struct CalleeMemo {
     int64_t at = -1;
     int64_t end = 0;
-    const struct func_node* callee = nullptr;
+    const struct FuncNode* callee = nullptr;
   };
   static constexpr std::size_t kCalleeMemo = 4096;
   std::vector<CalleeMemo> callee_memo = std::vector<CalleeMemo>(kCalleeMemo);
@@ -36,7 +36,7 @@ struct TreeState {
   // the functions whose callees were listed so far.
   long depth_limit = 0;
   bool once = false;
-  std::unordered_set<const struct func_node*> listed;
+  std::unordered_set<const struct FuncNode*> listed;
 };
 
 }  // namespace vorn

@@ -16,7 +16,7 @@ constexpr std::size_t kFormatLimit = 80;
 // Every read below also stops at the end of the work file: a record cut
 // short ends its listing with what was read.
 
-void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
+void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncNode& f, int line_width,
                  std::string& name) {
   std::string_view module = ctx.modules.module_table[static_cast<std::size_t>(f.module)];
   out.put("   CALLS:");
@@ -110,7 +110,7 @@ void print_format_string(const ReportContext& ctx, Output& out) {
   }
 }
 
-void print_function_block(const ReportContext& ctx, Output& out, WorkFile& w, const func_node& f, int line_width,
+void print_function_block(const ReportContext& ctx, Output& out, WorkFile& w, const FuncNode& f, int line_width,
                           std::string& name) {
   out.put(f.name);
   out.put("()  [");
@@ -144,11 +144,11 @@ void print_function_block(const ReportContext& ctx, Output& out, WorkFile& w, co
 
 void print_verbose_functions(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleFunctions, line_width);
-  const std::vector<func_node*>& funcs = ctx.symbols.func_tree.in_order();
+  const std::vector<FuncNode*>& funcs = ctx.symbols.func_tree.in_order();
   print_in_chunks(ctx, funcs.size(), 256, [&](std::size_t begin, std::size_t end, Output& out, WorkFile& w) {
     std::string name;
     for (std::size_t i = begin; i < end; ++i) {
-      const func_node& f = *funcs[i];
+      const FuncNode& f = *funcs[i];
       if (f.origin >= 1 || ctx.options.opt_no_origin == 1) print_function_block(ctx, out, w, f, line_width, name);
     }
   });

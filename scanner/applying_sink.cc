@@ -20,29 +20,23 @@ namespace vorn {
 namespace {
 
 // The store keeps where it found the identifier in its cached answer, for
-// the text's later occurrences, while the name is recorded.
-struct HintedName {
-  SymbolStore& store;
-  HintedName(SymbolStore& s, const FileScan& fs) : store(s) {
-    store.hinted_name = fs.ident_buf;
-    store.hinted_hash = fs.ident_hash;
-    store.hints = &fs.ident_word->hints;
-    store.hinted_text = fs.ident_word->name;
-  }
-  ~HintedName() { store.hints = nullptr; }
-};
+// the text's later occurrences.
+NameHint hint_of(const FileScan& fs) {
+  return NameHint{fs.ident_buf, fs.ident_hash, &fs.ident_word->hints, fs.ident_word->name};
+}
 
 }  // namespace
 
 void ApplyingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
-  HintedName hinted(t_.symbols, fs);
-  record_symbol(t_.symbols, decl_facts(d), t_.modules.cur_module, fs.ident_buf, fs.line_no, fs.brace_depth, kind);
+  const NameHint hint = hint_of(fs);
+  record_symbol(t_.symbols, decl_facts(d), t_.modules.cur_module, fs.ident_buf, fs.line_no, fs.brace_depth, kind,
+                &hint);
 }
 
 void ApplyingSink::global(const FileScan& fs, const DeclState& d) {
-  HintedName hinted(t_.symbols, fs);
+  const NameHint hint = hint_of(fs);
   note_variable(t_.symbols, decl_facts(d), t_.modules.cur_module, t_.symbols.global_tree, fs.ident_buf, fs.line_no,
-                NoteMode::add);
+                NoteMode::add, &hint);
 }
 
 void ApplyingSink::close_body() { close_function(t_.symbols, t_.work_file); }
@@ -68,11 +62,11 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   if (ahead != nullptr) {
     opened = ahead->opened;
   } else if (modern) {
-    const HeaderFound found = read_header_once(t_.search_paths, target.name, m.paths_read, next.own_text, own_path);
+    const HeaderFound found = read_header_once(t_.search_paths, source_dir_, target.name, m.paths_read, next.own_text, own_path);
     if (found == HeaderFound::read_before) return;
     opened = found == HeaderFound::read;
   } else {
-    opened = read_header(t_.search_paths, target.name, next.own_text, own_path);
+    opened = read_header(t_.search_paths, source_dir_, target.name, next.own_text, own_path);
   }
   if (!opened) {
     m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, scan_.include_depth + 1, std::string(target.name), {}});

@@ -29,6 +29,7 @@ struct AheadCounts {
   int bodies = 0;     // function bodies applied from records made ahead
   int redone = 0;     // records applied that a worker made again from the state the file before left
   int fallbacks = 0;  // workers that gave up for want of memory, leaving their files to the run
+  int by_run = 0;     // files the run scanned ahead while it waited for the oldest
 };
 
 // What the applying sink writes to besides the store: the report stream
@@ -41,7 +42,7 @@ struct ApplyTargets {
   Output& out;
   ErrorOutput& err;
   bool& missing_input;
-  const std::vector<std::string>& search_paths;
+  const std::vector<std::string>& search_paths;  // slot 0 is the file's own directory
   AheadCounts& ahead_counts;
 };
 
@@ -63,6 +64,9 @@ class ApplyingSink final : public ScanSink {
   void follow_include(std::string_view rest, const HeaderAhead* ahead);
   // The header's scan is through: its includer's module is current again.
   void end_header(int includer_module);
+  // The directory of the specification that named the next module: its
+  // headers are looked for there first.
+  void set_source_dir(const std::string& dir) { source_dir_ = dir; }
 
   const ApplyTargets& targets() const { return t_; }
   ScanState& scan() { return scan_; }
@@ -71,6 +75,7 @@ class ApplyingSink final : public ScanSink {
   ApplyTargets t_;
   ScanState& scan_;
   ScanOptions options_;
+  std::string source_dir_;
 };
 
 }  // namespace vorn

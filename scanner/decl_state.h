@@ -10,16 +10,16 @@ namespace vorn {
 struct DeclState {
   int cur_type = 0;
   int member_len = 0;
-  int seen_assign = 0;
-  int seen_brace = 0;
-  int seen_bracket = 0;
-  int typedef_pending = 0;
-  int tag_pending = 0;
+  bool seen_assign = false;
+  bool seen_brace = false;
+  bool seen_bracket = false;
+  bool typedef_pending = false;
+  bool tag_pending = false;
   int tag_type = 0;
-  int in_header = 0;
-  int in_directive = 0;
-  int scope_op = 0;
-  int in_parens = 0;
+  bool in_header = false;
+  bool in_directive = false;
+  bool scope_op = false;
+  bool in_parens = false;
 
   bool operator==(const DeclState&) const = default;
 };
@@ -29,10 +29,10 @@ inline DeclFacts decl_facts(const DeclState& d) {
   DeclFacts f;
   f.cur_type = d.cur_type;
   f.member_len = d.member_len;
-  f.seen_assign = static_cast<uint8_t>(d.seen_assign);
-  f.seen_brace = static_cast<uint8_t>(d.seen_brace);
-  f.seen_bracket = static_cast<uint8_t>(d.seen_bracket);
-  f.scope_op = static_cast<uint8_t>(d.scope_op);
+  f.seen_assign = d.seen_assign;
+  f.seen_brace = d.seen_brace;
+  f.seen_bracket = d.seen_bracket;
+  f.scope_op = d.scope_op;
   return f;
 }
 

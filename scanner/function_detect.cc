@@ -97,44 +97,69 @@ bool detect_modern(Scanner& ctx, FileScan& fs, std::size_t open) {
   return false;
 }
 
+// --modern: what the name at the cursor is, from the text after it (p: the
+// first character past the blanks). False when it is no function.
+bool detect_name_modern(Scanner& ctx, FileScan& fs, std::size_t p) {
+  DeclState& d = ctx.scan.decl;
+  const std::string_view name = fs.ident_buf;
+  const char* b = fs.line_buf.c_str();
+  if (b[p] == '(') {
+    if (d.in_directive != 1 && is_attribute_keyword(name)) {
+      // Its list is stepped over, so that nothing in it is taken for a call
+      // or a name.
+      ParameterEnd end = look_past_parameters(fs, p, name);
+      if (end.close_in_line != std::string::npos) fs.cursor = end.close_in_line;
+      return true;
+    }
+    if (fs.in_function == 1) {
+      put_symbol(ctx, fs, SymbolKind::call);
+      return true;
+    }
+    if (d.in_directive != 1) return detect_modern(ctx, fs, p);
+    // A function-like macro: its list ends at the ')' that pairs with the
+    // '(', never at one in a literal or a comment.
+    ParameterEnd end = find_list_end(fs, p);
+    if (end.kind == ParameterEnd::kOther) return false;
+    put_symbol(ctx, fs, SymbolKind::prototype);
+    if (end.line_no != fs.line_no) {
+      fs.set_line(end.line);
+      fs.line_no = end.line_no;
+    }
+    fs.cursor = end.index;
+    return true;
+  }
+  // The name may stand alone on its line, its list on the next.
+  if (d.in_directive != 1 && fs.in_function == 0 &&
+      (b[p] == '\n' || b[p] == '\r' || b[p] == '\0' || (b[p] == '/' && (b[p + 1] == '*' || b[p + 1] == '/'))))
+    return detect_modern(ctx, fs, p);
+  return false;
+}
+
+// A name that is no function: a use inside a body, else a global.
+void put_not_function(Scanner& ctx, FileScan& fs) {
+  if (fs.in_function == 1)
+    put_symbol(ctx, fs, SymbolKind::use);
+  else
+    ctx.sink.global(fs, ctx.scan.decl);
+}
+
 }  // namespace
 
 void detect_function(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
-  const std::string& name = fs.ident_buf;
   const char* b = fs.line_buf.c_str();
   std::size_t p = fs.cursor;
   // On a preprocessor line the '(' must touch the name.
   if (d.in_directive != 1)
     while (is_blank(b[p])) ++p;
+  if (fs.modern) {
+    if (!detect_name_modern(ctx, fs, p)) put_not_function(ctx, fs);
+    return;
+  }
 
   if (b[p] == '(') {
-    if (fs.modern && d.in_directive != 1 && is_attribute_keyword(name)) {
-      // Its list is stepped over, so that nothing in it is taken for a call
-      // or a name.
-      ParameterEnd end = look_past_parameters(fs, p, name);
-      if (end.close_in_line != std::string::npos) fs.cursor = end.close_in_line;
-      return;
-    }
     if (fs.in_function == 1) {
       put_symbol(ctx, fs, SymbolKind::call);
-      return;
-    }
-    if (fs.modern && d.in_directive != 1) {
-      if (detect_modern(ctx, fs, p)) return;
-      goto not_a_function;
-    }
-    if (fs.modern) {
-      // A function-like macro: its list ends at the ')' that pairs with
-      // the '(', never at one in a literal or a comment.
-      ParameterEnd end = find_list_end(fs, p);
-      if (end.kind == ParameterEnd::kOther) goto not_a_function;
-      put_symbol(ctx, fs, SymbolKind::prototype);
-      if (end.line_no != fs.line_no) {
-        fs.set_line(end.line);
-        fs.line_no = end.line_no;
-      }
-      fs.cursor = end.index;
       return;
     }
     // Parentheses are not paired: the first ')' decides, wherever it stands.
@@ -178,16 +203,7 @@ void detect_function(Scanner& ctx, FileScan& fs) {
       }
     }
   }
-  if (fs.modern && d.in_directive != 1 && fs.in_function == 0 && fs.brace_depth == 0 &&
-      (b[p] == '\n' || b[p] == '\r' || b[p] == '\0' || (b[p] == '/' && (b[p + 1] == '*' || b[p + 1] == '/')))) {
-    // The name may stand alone on its line, its list on the next.
-    if (detect_modern(ctx, fs, p)) return;
-  }
-not_a_function:
-  if (fs.in_function == 1)
-    put_symbol(ctx, fs, SymbolKind::use);
-  else
-    ctx.sink.global(fs, ctx.scan.decl);
+  put_not_function(ctx, fs);
 }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scanner/conditionals.h"
+#include "scanner/ident_text.h"
 
 namespace vorn {
 
@@ -35,15 +36,15 @@ struct FileScan {
   int line_no = 0;
   std::size_t cursor = 0;
   std::string line_buf;  // the current line with its line end; c_str() ends it
-  std::string ident_buf;
+  IdentText ident_buf;
   uint64_t ident_hash = 0;  // of ident_buf, once read_identifier has looked it up
   WordAnswer* ident_word = nullptr;  // its cached answer, while function detection takes it
   char quote_char = 0;
-  int in_comment = 0;
-  int continued = 0;
-  int in_function = 0;
+  bool in_comment = false;
+  bool continued = false;
+  bool in_function = false;
   int brace_depth = 0;
-  int wndproc_pending = 0;
+  bool wndproc_pending = false;
 
   // What only --modern keeps.
   bool modern = false;

@@ -86,7 +86,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
   if (!include_target(options, at.rest, target) || !ahead.header_hints->take(target.base, ahead.order, ahead.pass))
     return;
   auto header = std::make_unique<HeaderAhead>();
-  header->opened = read_header(ahead.search_paths, target.name, header->text, header->path);
+  header->opened = read_header(ahead.search_paths, ahead.source_dir, target.name, header->text, header->path);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
     header->record = new ScanRecord();
     header->record->start = at.decl;
@@ -152,7 +152,7 @@ void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) 
 void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   // The body's function: the run's own entry is not known here, and all a
   // body needs of it is its collections.
-  func_node body;
+  FuncNode body;
   AheadNote note;
   NameHints spare_hints;
   constexpr std::size_t kNone = ~std::size_t{0};
@@ -183,16 +183,11 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
         }
         std::string_view name = record.name_of(e);
         s.cur_func = &body;
-        s.hinted_name = name;
-        s.hinted_hash = record.hash_of(e);
-        s.hints = &spare_hints;
         spare_hints = NameHints{};
+        const NameHint hint{name, record.hash_of(e), &spare_hints, Name()};
         note = AheadNote{};
-        s.ahead = &note;
         // The body's names belong to no module the run knows yet.
-        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind);
-        s.ahead = nullptr;
-        s.hints = nullptr;
+        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind, &hint, &note);
         s.cur_func = nullptr;
         if (e.kind == SymbolKind::call)
           e.ahead = ScanRecord::kCallee;
@@ -262,29 +257,25 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
       case ScanRecord::kGlobal: {
         const std::string_view name = record.name_of(e);
         const int module = t.modules.cur_module;
-        store.hinted_name = name;
-        store.hinted_hash = record.hash_of(e);
-        store.hints = &hints[base + e.name];
-        store.hinted_text = Name();
+        const NameHint hint{name, record.hash_of(e), &hints[base + e.name], Name()};
         switch (e.ahead) {
           case ScanRecord::kGlobalUse:
-            record_global_use(store, e.decl, module, name, e.line, e.use, store.ahead_types[e.slot]);
+            record_global_use(store, e.decl, module, name, e.line, e.use, store.ahead_types[e.slot], &hint);
             break;
           case ScanRecord::kCallee:
-            record_callee(store, e.decl, module, name, e.line);
+            record_callee(store, e.decl, module, name, e.line, &hint);
             break;
           default:
             if (e.op == ScanRecord::kSymbol)
-              record_symbol(store, e.decl, module, name, e.line, e.depth, e.kind);
+              record_symbol(store, e.decl, module, name, e.line, e.depth, e.kind, &hint);
             else
-              note_variable(store, e.decl, module, store.global_tree, name, e.line, NoteMode::add);
+              note_variable(store, e.decl, module, store.global_tree, name, e.line, NoteMode::add, &hint);
             if (e.ahead == ScanRecord::kBodyStart) {
               ++t.ahead_counts.bodies;
               store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
             }
             break;
         }
-        store.hints = nullptr;
         break;
       }
       case ScanRecord::kClose:

@@ -18,9 +18,9 @@ class ApplyingSink;
 
 // The options the scanner reads, as the option reader left them.
 struct ScanOptions {
-  int opt_angle_includes = 0;
-  int opt_quote_includes = 1;
-  int opt_windows = 0;
+  bool opt_angle_includes = false;
+  bool opt_quote_includes = true;
+  bool opt_windows = false;
   // Comments, literals, definitions, conditionals and headers as today's C
   // has them (--modern); off, the classic rules.
   bool modern = false;

@@ -27,7 +27,7 @@ struct alignas(32) WordAnswer {
 
 struct WordState {
   WordTree word_tree;
-  NamedTree<WordAnswer> cache;
+  NameTable<WordAnswer> cache;
   // Cached negative answers hold while their epoch is the current one.
   uint32_t epoch = 0;
   uint64_t seen_generation = 0;  // of word_tree, when epoch was last checked

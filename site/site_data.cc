@@ -62,8 +62,8 @@ void put_first_names(Output& out, const std::vector<Node*>& nodes, std::size_t s
 int tree_flag(const SiteInput& in, const SiteTables& t, std::string_view name, int32_t& module) {
   const std::size_t i = in.functions.find_index(name, hash_name(name));
   module = 0;
-  if (i == FuncTree::kAbsent) return 0;
-  const func_node& f = in.functions.at(i);
+  if (i == FuncTable::kAbsent) return 0;
+  const FuncNode& f = in.functions.at(i);
   if (f.origin == -1) return 0;
   if (f.origin >= 1) module = f.module;
   return f.record_pos != -1 && t.has_calls[i] != 0 ? 2 : 1;
@@ -93,7 +93,7 @@ bool put_entry(Output& out, WorkFile& w, std::string& name, bool with_lines) {
 }
 
 // The record at f.record_pos: ,calls,params,locals,globals.
-void put_record(Output& out, const SiteInput& in, const SiteTables& t, const func_node& f, WorkFile& w,
+void put_record(Output& out, const SiteInput& in, const SiteTables& t, const FuncNode& f, WorkFile& w,
                 std::string& name) {
   w.seek(f.record_pos);
   out.put(",[");
@@ -156,7 +156,7 @@ void read_edges(const SiteInput& in, SiteTables& t, const std::vector<std::pair<
     while (w.get() == ' ' && w.read_name(name) && w.read_int(number)) {
       t.has_calls[i] = 1;
       const std::size_t callee = in.functions.find_index(name, hash_name(name));
-      if (callee != FuncTree::kAbsent) calls.emplace_back(static_cast<uint32_t>(callee), place[i]);
+      if (callee != FuncTable::kAbsent) calls.emplace_back(static_cast<uint32_t>(callee), place[i]);
     }
     // Parameters: a tab alone, or entries up to a line feed.
     for (int c = w.get(); c >= 0 && c != '\n' && c != '\t'; c = w.get())
@@ -169,7 +169,7 @@ void read_edges(const SiteInput& in, SiteTables& t, const std::vector<std::pair<
       if (!w.read_name(name) || !w.read_int(number)) break;
       if (globals) {
         const std::size_t g = in.globals.find_index(name, hash_name(name));
-        if (g != VarTree::kAbsent) uses.emplace_back(static_cast<uint32_t>(g), place[i]);
+        if (g != VarTable::kAbsent) uses.emplace_back(static_cast<uint32_t>(g), place[i]);
       }
       while (w.get() == ' ' && w.read_int(number)) {
       }
@@ -200,7 +200,7 @@ void find_calls(const SiteInput& in, SiteTables& t) {
   // The place in name order of each function, by insertion index.
   std::vector<uint32_t> place(n, 0);
   for (std::size_t p = 0; p < t.functions.size(); ++p) {
-    const func_node* f = t.functions[p];
+    const FuncNode* f = t.functions[p];
     place[in.functions.find_index(f->name, hash_name(f->name))] = static_cast<uint32_t>(p);
   }
   std::vector<std::pair<int64_t, uint32_t>> at;
@@ -304,7 +304,7 @@ void put_tree_data(Output& out, const SiteInput& in) {
   // The roots the report starts from; "all": every function is a root too,
   // after those named, in name order.
   auto defined = [&](std::string_view name) {
-    const func_node* f = in.functions.find(name);
+    const FuncNode* f = in.functions.find(name);
     return f != nullptr && f->origin >= 1;
   };
   std::vector<std::string_view> roots;
@@ -354,7 +354,7 @@ void put_function_list(Output& out, const SiteInput&, const SiteTables& t, std::
   out.put('[');
   const std::size_t end = std::min(t.functions.size(), (chunk + 1) * kListChunk);
   for (std::size_t i = chunk * kListChunk; i < end; ++i) {
-    const func_node& f = *t.functions[i];
+    const FuncNode& f = *t.functions[i];
     if (i != chunk * kListChunk) out.put(",\n");
     out.put('[');
     put_js_string(out, f.name);
@@ -375,7 +375,7 @@ void put_global_list(Output& out, const SiteInput&, const SiteTables& t, std::si
   out.put('[');
   const std::size_t end = std::min(t.globals.size(), (chunk + 1) * kListChunk);
   for (std::size_t i = chunk * kListChunk; i < end; ++i) {
-    const var_node& g = *t.globals[i];
+    const VarNode& g = *t.globals[i];
     if (i != chunk * kListChunk) out.put(",\n");
     out.put('[');
     put_js_string(out, g.name);
@@ -396,7 +396,7 @@ void put_function_details(Output& out, const SiteInput& in, const SiteTables& t,
   std::string name;
   const std::size_t end = std::min(t.functions.size(), (chunk + 1) * kFunctionChunk);
   for (std::size_t i = chunk * kFunctionChunk; i < end; ++i) {
-    const func_node& f = *t.functions[i];
+    const FuncNode& f = *t.functions[i];
     if (i != chunk * kFunctionChunk) out.put(",\n");
     // [name, type, module, origin, users, callers, calls, params, locals,
     // globals]; a function without record has none of the last four.
@@ -429,7 +429,7 @@ void put_global_details(Output& out, const SiteInput& in, const SiteTables& t, s
   out.put('[');
   const std::size_t end = std::min(t.globals.size(), (chunk + 1) * kGlobalChunk);
   for (std::size_t i = chunk * kGlobalChunk; i < end; ++i) {
-    const var_node& g = *t.globals[i];
+    const VarNode& g = *t.globals[i];
     if (i != chunk * kGlobalChunk) out.put(",\n");
     out.put('[');
     put_js_string(out, g.name);

@@ -22,8 +22,8 @@ constexpr std::size_t kListChunk = 4096;
 // The functions and globals in name order, and what the pages need to know
 // across records: which records call, and who calls or uses what.
 struct SiteTables {
-  const std::vector<func_node*>& functions;
-  const std::vector<var_node*>& globals;
+  const std::vector<FuncNode*>& functions;
+  const std::vector<VarNode*>& globals;
   // By insertion index in the function tree: 1 when the function's record
   // has at least one call.
   std::vector<uint8_t> has_calls;

@@ -12,8 +12,8 @@ namespace vorn {
 class WorkFile;
 
 struct SiteInput {
-  const FuncTree& functions;
-  const VarTree& globals;
+  const FuncTable& functions;
+  const VarTable& globals;
   const std::vector<std::string>& module_names;  // by module index; 0 is "[unknown]"
   const FileListing& listing;                    // the files read, with their paths
   const std::vector<std::string>& type_names;    // by type index

@@ -274,8 +274,8 @@ class LineWriter {
     const uint64_t h = hash_name(name);
     const std::size_t fi = in_.functions.find_index(name, h);
     const std::size_t gi = in_.globals.find_index(name, h);
-    const bool f = fi != FuncTree::kAbsent && on_line(static_cast<uint32_t>(fi) | SourceLinks::kFunction);
-    const bool g = gi != VarTree::kAbsent && on_line(static_cast<uint32_t>(gi));
+    const bool f = fi != FuncTable::kAbsent && on_line(static_cast<uint32_t>(fi) | SourceLinks::kFunction);
+    const bool g = gi != VarTable::kAbsent && on_line(static_cast<uint32_t>(gi));
     if (f && g) return call ? "f" : "g";
     return f ? "f" : g ? "g" : nullptr;
   }
@@ -343,7 +343,7 @@ SourceLinks::SourceLinks(const SiteInput& in) : in_(in) {
     for (std::size_t i = 0; i < in.globals.size(); ++i)
       for (const Ref& r : in.globals.at(i).refs) take(r.module, r.line, static_cast<uint32_t>(i));
     for (std::size_t i = 0; i < in.functions.size(); ++i) {
-      const func_node& f = in.functions.at(i);
+      const FuncNode& f = in.functions.at(i);
       const uint32_t id = static_cast<uint32_t>(i) | kFunction;
       for (const Ref& r : f.users) take(r.module, r.line, id);
       if (f.origin >= 1) take(f.module, f.origin, id);

@@ -40,7 +40,7 @@ class SourceLinks {
     Name name;
     int32_t module = 0;
   };
-  NamedTree<module_entry> modules_;
+  NameTable<module_entry> modules_;
   std::vector<uint32_t> ref_begin_;  // by module: refs_[ref_begin_[m] .. ref_begin_[m + 1])
   std::vector<LineRef> refs_;
 };

@@ -11,26 +11,22 @@
 
 namespace vorn {
 
-struct module_name {
+struct ModuleName {
   Name name;
 };
 
 struct ModuleTable {
   std::vector<std::string> module_table;
-  int module_count = 0;
-  int module_capacity = 0;
   int cur_module = 0;
   // The file name the directory search returned last; none before the first.
   std::optional<std::string> cur_module_name;
   // The names in the table, for the test whether a header was read already.
-  NamedTree<module_name> known;
+  NameTable<ModuleName> known;
   // The summary's lines with the path each file was read from, for the site.
   FileListing listing;
   // --modern: the paths of the files read (made plain), for that same test.
   std::unordered_set<std::string> paths_read;
 };
-
-void grow_module_table(ModuleTable& modules);
 
 // Appends an entry and returns its index.
 int add_module(ModuleTable& modules, std::string name);

@@ -175,11 +175,11 @@ class NameArena {
 // Records of type Node (which has a Name `name`), each name once,
 // in stable storage: a pointer to a record stays valid until clear().
 // Records cleared away are kept and handed out again by later insertions,
-// so a tree that is filled and cleared over and over (the collections of
+// so a table that is filled and cleared over and over (the collections of
 // one function body) stops allocating once it has seen its largest size.
 // A Node with a member recycle() has it called instead of being made anew.
 template <class Node>
-class NamedTree {
+class NameTable {
  public:
   Node* find(std::string_view name) const { return find(name, hash_name(name)); }
 
@@ -210,7 +210,7 @@ class NamedTree {
 
   Node* insert(std::string_view name, uint64_t h) { return insert_named(Name(), name, h); }
 
-  // As insert, taking the text of a Name that outlives this tree instead
+  // As insert, taking the text of a Name that outlives this table instead
   // of a copy (when shared is not empty).
   Node* insert_named(Name shared, std::string_view name, uint64_t h) {
     sorted_valid_ = false;

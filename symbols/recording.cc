@@ -17,11 +17,13 @@ struct At {
   SymbolStore& s;
   DeclFacts d;
   int module;
+  const NameHint* hint;
+  AheadNote* ahead;  // a worker preparing a body ahead
 };
 
 void record_definition(At& at, std::string_view name, int line) {
   SymbolStore& s = at.s;
-  func_node* f = find_or_make_function(s, at.d, at.module, name);
+  FuncNode* f = find_or_make_function(s, at.d, at.module, name, at.hint);
   s.cur_func = f;
   // What a body that never closed left behind belongs to no record.
   s.param_tree.clear();
@@ -31,7 +33,7 @@ void record_definition(At& at, std::string_view name, int line) {
 }
 
 void record_prototype(At& at, std::string_view name, int line) {
-  func_node* f = find_or_make_function(at.s, at.d, at.module, name);
+  FuncNode* f = find_or_make_function(at.s, at.d, at.module, name, at.hint);
   at.s.cur_func = f;
   // Only the line is compared here, not the module.
   if (f->users.empty() || f->users.back().line != line) f->users.push_back(Ref{line, at.module}, at.s.ref_pool);
@@ -39,46 +41,49 @@ void record_prototype(At& at, std::string_view name, int line) {
 }
 
 void record_callee_entry(At& at, std::string_view name, int line) {
-  func_node* callee = find_or_make_function(at.s, at.d, at.module, name);
+  FuncNode* callee = find_or_make_function(at.s, at.d, at.module, name, at.hint);
   if (!repeats(callee->users, line, at.module)) callee->users.push_back(Ref{line, at.module}, at.s.ref_pool);
   if (callee->origin == -1) callee->origin = 0;
 }
 
 void record_call(At& at, std::string_view name, int line) {
-  func_node* caller = at.s.cur_func;
+  FuncNode* caller = at.s.cur_func;
   const int module = at.module;
   if (caller != nullptr) {
     FuncDetails& details = open_details(at.s, *caller);
-    uint64_t h = at.s.hash_of(name);
+    uint64_t h = hash_of(at.hint, name);
     if (details.callees.find(name, h) == nullptr) {
       // The entry's text lives in the callees' arena as long as the list.
-      details.calls.push_back(call_node{details.callees.insert(name, h)->name, module});
+      details.calls.push_back(CallNode{details.callees.insert(name, h)->name, module});
     }
   }
   // A body prepared ahead leaves the callee to the run.
-  if (at.s.ahead == nullptr) record_callee_entry(at, name, line);
+  if (at.ahead == nullptr) record_callee_entry(at, name, line);
 }
 
 // The node of name in tree, or null; the global tree answers from the hints
 // when it can.
-var_node* locate(SymbolStore& s, VarTree& tree, std::string_view name, uint64_t h) {
-  if (&tree == &s.global_tree && s.is_hinted(name)) {
-    if (s.hints->global == 0) {
+VarNode* locate(const At& at, VarTable& tree, std::string_view name, uint64_t h) {
+  if (&tree == &at.s.global_tree && hinted(at.hint, name)) {
+    NameHints& hints = *at.hint->hints;
+    if (hints.global == 0) {
       std::size_t i = tree.find_index(name, h);
-      if (i == VarTree::kAbsent) return nullptr;
-      s.hints->global = static_cast<uint32_t>(i + 1);
+      if (i == VarTable::kAbsent) return nullptr;
+      hints.global = static_cast<uint32_t>(i + 1);
     }
-    return &tree.at(s.hints->global - 1);
+    return &tree.at(hints.global - 1);
   }
   return tree.find(name, h);
 }
 
-// The mode add of note_variable, on the node its search found (v, or null).
-void add_reference(At& at, VarTree& tree, var_node* v, std::string_view name, uint64_t h, int line) {
+// The mode add of note_variable, on the node its search found (v, or null);
+// global_use: an entry of a function's list of globals.
+void add_reference(At& at, VarTable& tree, VarNode* v, std::string_view name, uint64_t h, int line,
+                   bool global_use = false) {
   SymbolStore& s = at.s;
   if (v == nullptr) {
-    v = new_var_node(s, at.d, at.module, tree, name, h, line);
-    if (&tree == &s.global_tree && s.is_hinted(name)) s.hints->global = static_cast<uint32_t>(tree.size());
+    v = new_var_node(s, at.d, at.module, tree, name, h, line, at.hint, global_use);
+    if (&tree == &s.global_tree && hinted(at.hint, name)) at.hint->hints->global = static_cast<uint32_t>(tree.size());
     return;
   }
   if (repeats(v->refs, line, at.module)) return;
@@ -104,18 +109,18 @@ UseKey use_key(const DeclFacts& d, std::string_view name, uint64_t h) {
 // use takes the type of the global its leading name is.
 void reference_global(At& at, std::string_view name, uint64_t h, const UseKey& k, int line) {
   SymbolStore& s = at.s;
-  var_node* global = locate(s, s.global_tree, k.key, k.hash);
+  VarNode* global = locate(at, s.global_tree, k.key, k.hash);
   if (global != nullptr) at.d.cur_type = global->type;
-  add_reference(at, s.global_tree, k.whole ? global : locate(s, s.global_tree, name, h), name, h, line);
+  add_reference(at, s.global_tree, k.whole ? global : locate(at, s.global_tree, name, h), name, h, line);
 }
 
 // A global use met by a worker preparing the body: the function's own entry
 // for the name, whose type only the run can give. The entry's type holds
 // its place among the types the run keeps for the body.
-void note_global_ahead(At& at, VarTree& globals, std::string_view name, uint64_t h, int line) {
-  AheadNote& note = *at.s.ahead;
+void note_global_ahead(At& at, VarTable& globals, std::string_view name, uint64_t h, int line) {
+  AheadNote& note = *at.ahead;
   const int module = at.module;
-  var_node* v = globals.find(name, h);
+  VarNode* v = globals.find(name, h);
   if (v == nullptr) {
     v = globals.insert(name, h);
     v->type = static_cast<int32_t>(globals.size() - 1);
@@ -134,7 +139,7 @@ void record_use(At& at, std::string_view name, int line, int depth) {
   DeclFacts& d = at.d;
   if (s.cur_func == nullptr) return;
   FuncDetails& details = open_details(s, *s.cur_func);
-  const uint64_t h = s.hash_of(name);
+  const uint64_t h = hash_of(at.hint, name);
   if (depth == 0 && d.seen_bracket == 0) {
     // A name of the header: a parameter, listed among the locals as well.
     add_reference(at, s.param_tree, s.param_tree.find(name, h), name, h, line);
@@ -147,26 +152,24 @@ void record_use(At& at, std::string_view name, int line, int depth) {
   }
   d.cur_type = 0;
   const UseKey k = use_key(d, name, h);
-  var_node* local = details.locals.find(k.key, k.hash);
+  VarNode* local = details.locals.find(k.key, k.hash);
   if (local != nullptr && d.scope_op == 0) {
     d.cur_type = local->type;
     add_reference(at, details.locals, k.whole ? local : details.locals.find(name, h), name, h, line);
-  } else if (s.ahead != nullptr) {
+  } else if (at.ahead != nullptr) {
     note_global_ahead(at, details.globals, name, h, line);
   } else {
     reference_global(at, name, h, k, line);
-    s.global_use = 1;
-    add_reference(at, details.globals, details.globals.find(name, h), name, h, line);
-    s.global_use = 0;
+    add_reference(at, details.globals, details.globals.find(name, h), name, h, line, true);
   }
 }
 
 }  // namespace
 
 void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, AheadUse use,
-                       int32_t& slot_type) {
-  At at{s, d, module};
-  const uint64_t h = s.hash_of(name);
+                       int32_t& slot_type, const NameHint* hint) {
+  At at{s, d, module, hint, nullptr};
+  const uint64_t h = hash_of(hint, name);
   at.d.cur_type = 0;
   reference_global(at, name, h, use_key(at.d, name, h), line);
   if (use == AheadUse::global_new)
@@ -175,23 +178,24 @@ void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::stri
     retype(slot_type, at.d);
 }
 
-void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line) {
-  At at{s, d, module};
+void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line,
+                   const NameHint* hint) {
+  At at{s, d, module, hint, nullptr};
   record_callee_entry(at, name, line);
 }
 
-int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name, int line,
-                  NoteMode mode) {
-  At at{s, d, module};
-  const uint64_t h = s.hash_of(name);
-  var_node* v = locate(s, tree, name, h);
+int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, int line,
+                  NoteMode mode, const NameHint* hint) {
+  At at{s, d, module, hint, nullptr};
+  const uint64_t h = hash_of(hint, name);
+  VarNode* v = locate(at, tree, name, h);
   if (mode == NoteMode::add) add_reference(at, tree, v, name, h, line);
   return v == nullptr ? 0 : 1;
 }
 
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
-                   SymbolKind kind) {
-  At at{s, d, module};
+                   SymbolKind kind, const NameHint* hint, AheadNote* ahead) {
+  At at{s, d, module, hint, ahead};
   switch (kind) {
     case SymbolKind::definition: record_definition(at, name, line); break;
     case SymbolKind::prototype: record_prototype(at, name, line); break;

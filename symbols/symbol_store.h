@@ -18,14 +18,14 @@ namespace vorn {
 struct DeclFacts {
   int32_t cur_type = 0;
   int32_t member_len = 0;
-  uint8_t seen_assign = 0;
-  uint8_t seen_brace = 0;
-  uint8_t seen_bracket = 0;
-  uint8_t scope_op = 0;
+  bool seen_assign = false;
+  bool seen_brace = false;
+  bool seen_bracket = false;
+  bool scope_op = false;
 };
 
 // A variable, constant, parameter or other non-function name.
-struct var_node {
+struct VarNode {
   Name name;  // for a member access, the whole chain, such as p->next
   int32_t type = 0;  // index into the type table
   RefList refs;  // oldest first; the newest is refs.back(); never empty
@@ -37,25 +37,25 @@ struct var_node {
   }
 };
 
-using VarTree = NamedTree<var_node>;
+using VarTable = NameTable<VarNode>;
 
 // One callee of the function whose body is being scanned.
-struct call_node {
+struct CallNode {
   Name name;  // the text of its entry in callees
   int32_t module = 0;
 };
 
-struct callee_name {
+struct CalleeName {
   Name name;
   void recycle() {}
 };
 
 // What a function collects between its definition and its closing brace.
 struct FuncDetails {
-  std::vector<call_node> calls;    // in order of first call, each name once
-  NamedTree<callee_name> callees;  // the names in calls, for the test of a repeated call
-  VarTree locals;                  // parameters and local names
-  VarTree globals;                 // global names used
+  std::vector<CallNode> calls;    // in order of first call, each name once
+  NameTable<CalleeName> callees;  // the names in calls, for the test of a repeated call
+  VarTable locals;                  // parameters and local names
+  VarTable globals;                 // global names used
 
   void clear() {
     calls.clear();
@@ -65,7 +65,7 @@ struct FuncDetails {
   }
 };
 
-struct func_node {
+struct FuncNode {
   Name name;
   int32_t type = 1;    // return type, fixed when the record is made
   RefList users;  // calls and prototypes, oldest first
@@ -76,7 +76,7 @@ struct func_node {
 
 };
 
-using FuncTree = NamedTree<func_node>;
+using FuncTable = NameTable<FuncNode>;
 
 // Where an identifier already sits in the two big trees, so that its later
 // occurrences cost no search. A node once found stays right: records are
@@ -100,50 +100,51 @@ struct AheadNote {
 
 struct SymbolStore {
   RefPool ref_pool;  // the blocks of every reference list below
-  FuncTree func_tree;
-  VarTree global_tree;
-  VarTree param_tree;
-  func_node* cur_func = nullptr;
-  int global_use = 0;
-  // The identifier the scanner is recording (the very text it passes in),
-  // with its hash and hints; hints is null outside that.
-  std::string_view hinted_name;
-  uint64_t hinted_hash = 0;
-  NameHints* hints = nullptr;
-  Name hinted_text;  // the same text, kept for the whole run
+  FuncTable func_tree;
+  VarTable global_tree;
+  VarTable param_tree;
+  FuncNode* cur_func = nullptr;
   // Collections given back by a closed function, for the next one.
   std::unique_ptr<FuncDetails> spare_details;
-  // Set on a worker preparing a body ahead: a global use is noted there
-  // and not looked up, and a callee is not entered.
-  AheadNote* ahead = nullptr;
   // On the run: the types of the globals of the body prepared ahead that
   // is being applied, in the order the worker met them.
   std::vector<int32_t> ahead_types;
   // On the run: where the names of the records being applied sit in the
   // big trees, the record of a header above that of the file including it.
   std::vector<NameHints> record_hints;
-
-  bool is_hinted(std::string_view name) const {
-    return hints != nullptr && name.data() == hinted_name.data() && name.size() == hinted_name.size();
-  }
-  uint64_t hash_of(std::string_view name) const { return is_hinted(name) ? hinted_hash : hash_name(name); }
-  // A lasting copy of name for a record of the big trees, or an empty Name.
-  Name lasting_text(std::string_view name) const { return is_hinted(name) ? hinted_text : Name(); }
 };
 
+// An identifier whose places in the big tables are cached with it (the
+// scanner's word answer, a record's name): the view the caller passes as
+// the name, its hash, its hints and a copy of the text kept for the whole
+// run (or none). It answers for that very view only, not for a part of it
+// such as the leading name of a member access.
+struct NameHint {
+  std::string_view text;
+  uint64_t hash = 0;
+  NameHints* hints = nullptr;
+  Name lasting;
+};
+inline bool hinted(const NameHint* h, std::string_view name) {
+  return h != nullptr && name.data() == h->text.data() && name.size() == h->text.size();
+}
+inline uint64_t hash_of(const NameHint* h, std::string_view name) { return hinted(h, name) ? h->hash : hash_name(name); }
+inline Name lasting_text(const NameHint* h, std::string_view name) { return hinted(h, name) ? h->lasting : Name(); }
+
 // The collections of f, made (or taken from the spare) on first use.
-FuncDetails& open_details(SymbolStore& store, func_node& f);
+FuncDetails& open_details(SymbolStore& store, FuncNode& f);
 // Empties and gives back the collections of f.
-void release_details(SymbolStore& store, func_node& f);
+void release_details(SymbolStore& store, FuncNode& f);
 
 enum class SymbolKind : uint8_t { definition = 0, call = 1, prototype = 2, use = 3 };
 enum class NoteMode { find = 0, add = 1 };
 
 // The constructors read the declaration state and the current module.
-func_node* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTree& tree, std::string_view name,
-                         uint64_t h);
-var_node* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name,
-                       uint64_t h, int line);
+// global_use: an entry of a function's list of globals.
+FuncNode* new_func_node(const DeclFacts& d, int module, FuncTable& tree, std::string_view name, uint64_t h,
+                        const NameHint* hint);
+VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
+                      uint64_t h, int line, const NameHint* hint, bool global_use);
 
 // The type a new record takes from the declaration state; global_use: an
 // entry of a function's list of globals.
@@ -152,23 +153,28 @@ int32_t type_when_made(const DeclFacts& d, bool global_use);
 void retype(int32_t& type, const DeclFacts& d);
 
 // The function of that name, or null.
-func_node* find_function(SymbolStore& s, std::string_view name);
+FuncNode* find_function(SymbolStore& s, std::string_view name);
 // The same, made when absent, with the type d gives and the module.
-func_node* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name);
+FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                const NameHint* hint = nullptr);
 
 // A name met at line of module, as the declaration state d says it is.
+// hint, when given, is the name's cached places (for the very view name).
+// ahead is given by a worker preparing a body ahead: a global use is noted
+// there and not looked up, and a callee is not entered.
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
-                   SymbolKind kind);
+                   SymbolKind kind, const NameHint* hint = nullptr, AheadNote* ahead = nullptr);
 
 // What the run does of a use taken ahead as global (use): the global tree,
 // and slot_type, the type of the function's entry for the name.
 void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, AheadUse use,
-                       int32_t& slot_type);
+                       int32_t& slot_type, const NameHint* hint = nullptr);
 // What the run does of a call in a body prepared ahead: the callee's entry.
-void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line);
+void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line,
+                   const NameHint* hint = nullptr);
 
 // 1 when the name was in the tree already, 0 when not; mode add enters it.
-int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name, int line,
-                  NoteMode mode);
+int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, int line,
+                  NoteMode mode, const NameHint* hint = nullptr);
 
 }  // namespace vorn

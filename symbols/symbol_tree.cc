@@ -2,9 +2,9 @@
 
 namespace vorn {
 
-func_node* new_func_node(SymbolStore& s, const DeclFacts& d, int module, FuncTree& tree, std::string_view name,
-                         uint64_t h) {
-  func_node* f = tree.insert_named(s.lasting_text(name), name, h);
+FuncNode* new_func_node(const DeclFacts& d, int module, FuncTable& tree, std::string_view name, uint64_t h,
+                        const NameHint* hint) {
+  FuncNode* f = tree.insert_named(lasting_text(hint, name), name, h);
   f->type = d.cur_type != 0 ? d.cur_type : kTypeInt;
   f->module = module;
   return f;
@@ -22,15 +22,15 @@ void retype(int32_t& type, const DeclFacts& d) {
   }
 }
 
-var_node* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTree& tree, std::string_view name,
-                       uint64_t h, int line) {
-  var_node* v = &tree == &s.global_tree ? tree.insert_named(s.lasting_text(name), name, h) : tree.insert(name, h);
-  v->type = type_when_made(d, s.global_use == 1);
+VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
+                      uint64_t h, int line, const NameHint* hint, bool global_use) {
+  VarNode* v = &tree == &s.global_tree ? tree.insert_named(lasting_text(hint, name), name, h) : tree.insert(name, h);
+  v->type = type_when_made(d, global_use);
   v->refs.push_back(Ref{line, module}, s.ref_pool);
   return v;
 }
 
-FuncDetails& open_details(SymbolStore& store, func_node& f) {
+FuncDetails& open_details(SymbolStore& store, FuncNode& f) {
   if (!f.details) {
     if (store.spare_details)
       f.details = std::move(store.spare_details);
@@ -40,7 +40,7 @@ FuncDetails& open_details(SymbolStore& store, func_node& f) {
   return *f.details;
 }
 
-void release_details(SymbolStore& store, func_node& f) {
+void release_details(SymbolStore& store, FuncNode& f) {
   if (!f.details) return;
   f.details->clear();
   if (!store.spare_details) store.spare_details = std::move(f.details);
@@ -50,28 +50,29 @@ void release_details(SymbolStore& store, func_node& f) {
 namespace {
 
 // The function of that name; made when absent and d is given.
-func_node* find_function(SymbolStore& s, std::string_view name, const DeclFacts* d, int module) {
-  bool hinted = s.is_hinted(name);
-  if (hinted && s.hints->func != 0) return &s.func_tree.at(s.hints->func - 1);
-  uint64_t h = s.hash_of(name);
+FuncNode* find_function(SymbolStore& s, std::string_view name, const DeclFacts* d, int module, const NameHint* hint) {
+  const bool known = hinted(hint, name);
+  if (known && hint->hints->func != 0) return &s.func_tree.at(hint->hints->func - 1);
+  uint64_t h = hash_of(hint, name);
   std::size_t i = s.func_tree.find_index(name, h);
-  func_node* f = nullptr;
-  if (i != FuncTree::kAbsent) {
+  FuncNode* f = nullptr;
+  if (i != FuncTable::kAbsent) {
     f = &s.func_tree.at(i);
   } else if (d != nullptr) {
-    f = new_func_node(s, *d, module, s.func_tree, name, h);
+    f = new_func_node(*d, module, s.func_tree, name, h, hint);
     i = s.func_tree.size() - 1;
   }
-  if (hinted && f != nullptr) s.hints->func = static_cast<uint32_t>(i + 1);
+  if (known && f != nullptr) hint->hints->func = static_cast<uint32_t>(i + 1);
   return f;
 }
 
 }  // namespace
 
-func_node* find_function(SymbolStore& s, std::string_view name) { return find_function(s, name, nullptr, 0); }
+FuncNode* find_function(SymbolStore& s, std::string_view name) { return find_function(s, name, nullptr, 0, nullptr); }
 
-func_node* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name) {
-  return find_function(s, name, &d, module);
+FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                const NameHint* hint) {
+  return find_function(s, name, &d, module, hint);
 }
 
 }  // namespace vorn

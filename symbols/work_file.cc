@@ -21,12 +21,19 @@ void WorkFile::read_from(const WorkFile& source, std::size_t blocks) {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = source.fd_;
   owns_fd_ = false;
+  memory_ = source.memory_;
   written_ = source.written_;
   write_failed_ = source.write_failed_;
   wlen_ = 0;
   cached_.clear();
   cache_.clear();
   rstart_ = rend_ = 0;
+}
+
+bool WorkFile::open_in_memory() {
+  memory_ = &memory_text_;
+  wbuf_.resize(kBufferSize);
+  return true;
 }
 
 bool WorkFile::open() {
@@ -37,6 +44,14 @@ bool WorkFile::open() {
 }
 
 void WorkFile::flush_writes() {
+  if (memory_ == &memory_text_) {
+    memory_text_.append(wbuf_.data(), wlen_);
+    written_ += static_cast<int64_t>(wlen_);
+    wlen_ = 0;
+    // The text may have moved.
+    rstart_ = rend_ = 0;
+    return;
+  }
   std::size_t done = 0;
   while (done < wlen_ && !write_failed_) {
     ssize_t n = ::pwrite(fd_, wbuf_.data() + done, wlen_ - done, written_ + static_cast<int64_t>(done));
@@ -73,6 +88,13 @@ void WorkFile::put_int(long long v) {
 
 int WorkFile::refill_and_get() {
   if (wlen_ != 0) flush_writes();
+  if (memory_ != nullptr) {
+    if (rpos_ < 0 || rpos_ >= written_) return -1;
+    rcur_ = memory_->data();
+    rstart_ = 0;
+    rend_ = written_;
+    return static_cast<unsigned char>(rcur_[rpos_++]);
+  }
   if (fd_ < 0 || rpos_ < 0 || rpos_ >= written_) return -1;
   if (cache_.empty()) {
     cache_.resize(blocks_ * kBlockSize);
@@ -136,6 +158,31 @@ bool WorkFile::read_name(std::string& name) {
 }
 
 bool WorkFile::read_int(long long& value) {
+  if (rpos_ >= rstart_ && rpos_ < rend_) {
+    // Within the block in hand the number is read in place, when it ends
+    // there; else it is read as below, from where it begins.
+    const char* p = rcur_ + (rpos_ - rstart_);
+    const char* end = rcur_ + (rend_ - rstart_);
+    while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* digits = p;
+    long long v = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+      v = v * 10 + (*p - '0');
+      ++p;
+    }
+    if (p < end) {
+      // The character after it stays to be read, as after unget().
+      rpos_ = rstart_ + (p - rcur_);
+      if (p == digits) return false;
+      value = negative ? -v : v;
+      return true;
+    }
+  }
   int c;
   do {
     c = get();
@@ -188,8 +235,8 @@ struct PreparedSink {
 // Entries in ascending name order, each " name type", then with lines its
 // line numbers oldest first and a line feed.
 template <class Sink>
-void write_var_tree(Sink& w, VarTree& tree, bool with_lines, bool globals) {
-  for (const var_node* v : tree.in_order()) {
+void write_var_tree(Sink& w, VarTable& tree, bool with_lines, bool globals) {
+  for (const VarNode* v : tree.in_order()) {
     w.put(' ');
     w.put(v->name);
     w.put(' ');
@@ -210,9 +257,9 @@ void write_var_tree(Sink& w, VarTree& tree, bool with_lines, bool globals) {
 
 // The record of f, from its details and the parameter tree, which it frees.
 template <class Sink>
-void write_record(Sink& w, SymbolStore& s, func_node& f) {
+void write_record(Sink& w, SymbolStore& s, FuncNode& f) {
   FuncDetails& d = open_details(s, f);
-  for (const call_node& c : d.calls) {
+  for (const CallNode& c : d.calls) {
     w.put(' ');
     w.put(c.name);
     w.put(' ');
@@ -240,7 +287,7 @@ void write_record(Sink& w, SymbolStore& s, func_node& f) {
 }  // namespace
 
 void close_function(SymbolStore& s, WorkFile& w) {
-  func_node* f = s.cur_func;
+  FuncNode* f = s.cur_func;
   if (f == nullptr) return;
   f->record_pos = w.position();
   FileSink sink{w};
@@ -262,7 +309,7 @@ std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out) {
 
 void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const PreparedRecords& in, std::size_t i,
                              const int32_t* types) {
-  func_node* f = s.cur_func;
+  FuncNode* f = s.cur_func;
   if (f == nullptr) return;
   f->record_pos = w.position();
   const PreparedRecords::Record& r = in.records[i];

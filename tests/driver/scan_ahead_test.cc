@@ -3,7 +3,8 @@
 // and with several, through every way a record can be taken (applied, the
 // file scanned again for another first state by the run or by a worker, the
 // rest scanned again after a header that changed the state, a header scanned
-// ahead) and the cases that bypass the workers.
+// ahead, a file scanned ahead by the run while it waits) and the cases that
+// bypass the workers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -158,6 +159,10 @@ TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
       EXPECT_GT(many.counts.resumed, 0);
       EXPECT_GT(many.counts.headers, 0);
       EXPECT_GT(many.counts.bodies, 10);
+      // With one worker the run scans ahead too while it would wait.
+      if (threads == 2) {
+        EXPECT_GT(many.counts.by_run, 0);
+      }
     }
   }
 }

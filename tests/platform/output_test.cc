@@ -18,8 +18,11 @@ std::string formatted(long long v) {
 
 TEST(Output, FormatIntAsPrintfDoes) {
   std::vector<long long> values = {0, -1, std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
-  for (long long p = 1; p <= 1000000000000000000ll; p *= 10)
+  // Every power of ten a long long holds, stopping before the step past 10^18 would overflow.
+  for (long long p = 1;; p *= 10) {
     for (long long v : {p - 1, p, p + 1, 2 * p + 7, 9 * p}) values.insert(values.end(), {v, -v});
+    if (p == 1000000000000000000ll) break;
+  }
   for (long long v : values) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%lld", v);

@@ -22,10 +22,10 @@ struct HandMadeRun {
     scan.type_table.push_back("count_t");
     ++scan.type_count;
   }
-  vorn::func_node* function(const char* name, int type, int module, int origin) {
+  vorn::FuncNode* function(const char* name, int type, int module, int origin) {
     vorn::DeclFacts d;
     d.cur_type = type;
-    vorn::func_node* f = vorn::find_or_make_function(store, d, module, name);
+    vorn::FuncNode* f = vorn::find_or_make_function(store, d, module, name);
     f->origin = origin;
     return f;
   }
@@ -40,6 +40,21 @@ const std::string kHead = "\n       Vorn C cross ref utility v3.1\n             
 const std::string kRule = std::string(78, '=') + "\n";
 const std::string kDashes = std::string(78, '-') + "\n";
 
+// A section as the report frames it: built by appending (g++ 12 at -O3
+// takes a literal put in front of a temporary for an overlapping copy).
+std::string section(std::size_t indent, const char* title, const char* head, const char* lines) {
+  std::string s = kHead;
+  s.append(indent, ' ');
+  s += title;
+  s += '\n';
+  s += kRule;
+  s += head;
+  s += lines;
+  s += kDashes;
+  s += "\f\n";
+  return s;
+}
+
 TEST(Sections, FunctionSummaryInNameOrderWithOriginOrNone) {
   HandMadeRun run;
   run.function("main", vorn::kTypeInt, 1, 12);
@@ -47,13 +62,12 @@ TEST(Sections, FunctionSummaryInNameOrderWithOriginOrNone) {
   run.function("printf", vorn::kTypeInt, 1, -1);
   run.function("a_very_long_module_name_fn", vorn::kTypeChar, 2, 0);
   vorn::print_function_summary(run.report, 79);
-  EXPECT_EQ(run.out.take_text(), kHead + std::string(24, ' ') + "F U N C T I O N  S U M M A R Y\n" + kRule +
-                                     "    Module       :   Origin   :  Function\n" + kDashes +
-                                     "{util.c      }   :   [NONE]   :   a_very_long_module_name_fn()  [char]\n"
-                                     "{util.c      }   :    3       :   helper()  [count_t]\n"
-                                     "{main.c      }   :    12      :   main()  [int]\n"
-                                     "{main.c      }   :   [NONE]   :   printf()  [int]\n" +
-                                     kDashes + "\f\n");
+  const std::string head = "    Module       :   Origin   :  Function\n" + kDashes;
+  EXPECT_EQ(run.out.take_text(), section(24, "F U N C T I O N  S U M M A R Y", head.c_str(),
+                                         "{util.c      }   :   [NONE]   :   a_very_long_module_name_fn()  [char]\n"
+                                         "{util.c      }   :    3       :   helper()  [count_t]\n"
+                                         "{main.c      }   :    12      :   main()  [int]\n"
+                                         "{main.c      }   :   [NONE]   :   printf()  [int]\n"));
 }
 
 TEST(Sections, GlobalsWithTheirReferencesByModule) {
@@ -63,14 +77,12 @@ TEST(Sections, GlobalsWithTheirReferencesByModule) {
   run.global("total", vorn::kTypeInt, 2, 2);
   run.global("limit", 20, 2, 1);
   vorn::print_global_variables(run.report, 79);
-  EXPECT_EQ(run.out.take_text(), kHead + std::string(14, ' ') + "G L O B A L  V A R I A B L E S / C O N S T A N T S\n" +
-                                     kRule +
-                                     "     limit [count_t]     \n"
-                                     "        {util.c      }  1     \n"
-                                     "     total [int]     \n"
-                                     "        {main.c      }  4     9     \n"
-                                     "        {util.c      }  2     \n" +
-                                     kDashes + "\f\n");
+  EXPECT_EQ(run.out.take_text(), section(14, "G L O B A L  V A R I A B L E S / C O N S T A N T S", "",
+                                         "     limit [count_t]     \n"
+                                         "        {util.c      }  1     \n"
+                                         "     total [int]     \n"
+                                         "        {main.c      }  4     9     \n"
+                                         "        {util.c      }  2     \n"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(BadInput, BinaryBytes) {
   ScanFixture s;
   s.scan(text);
   s.scan("int after;\n");
-  for (const vorn::var_node* v : s.ctx.symbols.global_tree.in_order())
+  for (const vorn::VarNode* v : s.ctx.symbols.global_tree.in_order())
     for (const vorn::Ref& r : v->refs) ASSERT_TRUE(r.line >= 1 && r.line <= lines) << v->name;
   EXPECT_NE(s.global("after"), nullptr);
 }
@@ -94,7 +94,7 @@ TEST(BadInput, HundredThousandNestedParenthesesAcrossLines) {
   text += ";\nint y;\n";
   ScanFixture s;
   s.scan(text);
-  const vorn::var_node* f = s.global("f");
+  const vorn::VarNode* f = s.global("f");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->refs.size(), static_cast<std::size_t>(n));
   EXPECT_EQ(f->refs.front().line, 1);
@@ -155,7 +155,7 @@ TEST(BadInput, TwoHundredThousandFunctionsInSortedOrder) {
   ScanFixture s;
   s.scan(text);
   ASSERT_EQ(s.ctx.symbols.func_tree.size(), static_cast<std::size_t>(n + 1));
-  std::vector<vorn::func_node*> all = s.ctx.symbols.func_tree.in_order();
+  std::vector<vorn::FuncNode*> all = s.ctx.symbols.func_tree.in_order();
   EXPECT_EQ(all.front()->name, "f000000");
   EXPECT_EQ(all[n - 1]->name, "f199999");
   EXPECT_EQ(all[n - 1]->origin, 3 * (n - 1) + 1);

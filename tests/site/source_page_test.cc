@@ -62,8 +62,8 @@ class SourcePage : public ::testing::Test {
   }
 
   vorn::RefPool pool;
-  vorn::FuncTree functions;
-  vorn::VarTree globals;
+  vorn::FuncTable functions;
+  vorn::VarTable globals;
   std::vector<std::string> modules{"[unknown]", "a.c", "defs.h"};
   vorn::FileListing listing{{vorn::ListedFile::Kind::module, 1, 0, "a.c", "a.c"}};
   std::vector<std::string> types;

@@ -55,6 +55,9 @@ struct ChildSetup {
   std::string stdin_text;
   // NAME=VALUE entries added to the environment.
   std::vector<std::string> env;
+  // Where the program runs, when not in the folder given (which keeps its
+  // standard output and error all the same).
+  std::string cwd;
   // The child is killed after this many seconds (0: never): a guard
   // against a hang, not a measure of speed.
   int patience_s = 0;
@@ -91,7 +94,7 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
   }
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(kSetupFailed);
+    if (::chdir(setup.cwd.empty() ? dir.path().c_str() : setup.cwd.c_str()) != 0) ::_exit(kSetupFailed);
     int in = setup.stdin_piped ? in_fds[0] : ::open("/dev/null", O_RDONLY);
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(err, 2) < 0) ::_exit(kSetupFailed);

@@ -37,7 +37,7 @@ TEST(NameIndex, InOrderIsByteOrderOnAnyNumberOfThreads) {
   std::rotate(shuffled.begin(), shuffled.begin() + static_cast<long>(shuffled.size() / 3), shuffled.end());
 
   for (int threads : {1, 2, 3, 8}) {
-    vorn::NamedTree<Entry> tree;
+    vorn::NameTable<Entry> tree;
     for (const std::string& n : shuffled) tree.insert(n);
     const std::vector<Entry*>& walk = tree.in_order(threads);
     ASSERT_EQ(walk.size(), names.size()) << threads;

@@ -24,7 +24,7 @@ class Recording : public ::testing::Test {
   void prototype(const char* name, int line) { record(name, line, 0, SymbolKind::prototype); }
   void call(const char* name, int line) { record(name, line, 1, SymbolKind::call); }
   void use(const char* name, int line, int depth = 1) { record(name, line, depth, SymbolKind::use); }
-  int note(vorn::VarTree& tree, const char* name, int line, NoteMode mode) {
+  int note(vorn::VarTable& tree, const char* name, int line, NoteMode mode) {
     return vorn::note_variable(s.ctx.symbols, vorn::decl_facts(s.decl()), s.ctx.modules.cur_module, tree, name, line,
                                mode);
   }
@@ -39,7 +39,7 @@ class Recording : public ::testing::Test {
 TEST_F(Recording, FindFunctionOnAnEmptyTree) {
   EXPECT_EQ(vorn::find_function(s.ctx.symbols, "f"), nullptr);
   EXPECT_TRUE(s.ctx.symbols.func_tree.empty());
-  vorn::func_node* f =
+  vorn::FuncNode* f =
       vorn::find_or_make_function(s.ctx.symbols, vorn::decl_facts(s.decl()), s.ctx.modules.cur_module, "f");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->origin, 0);
@@ -88,7 +88,7 @@ TEST_F(Recording, LetterCaseMakesDifferentFunctions) {
   define("fn", 1);
   define("Fn", 2);
   std::vector<std::string> names;
-  for (const vorn::func_node* f : s.ctx.symbols.func_tree.in_order()) names.push_back(f->name);
+  for (const vorn::FuncNode* f : s.ctx.symbols.func_tree.in_order()) names.push_back(f->name);
   EXPECT_EQ(names, (std::vector<std::string>{"Fn", "fn"}));
 }
 
@@ -133,7 +133,7 @@ TEST_F(Recording, CallsKeepTheOrderOfFirstCallAndTheirModule) {
 }
 
 TEST_F(Recording, NoteVariableRepetitionAndModules) {
-  vorn::VarTree& g = s.ctx.symbols.global_tree;
+  vorn::VarTable& g = s.ctx.symbols.global_tree;
   EXPECT_EQ(note(g, "v", 5, NoteMode::find), 0);
   EXPECT_TRUE(g.empty());
   EXPECT_EQ(note(g, "v", 5, NoteMode::add), 0);
@@ -147,7 +147,7 @@ TEST_F(Recording, NoteVariableRepetitionAndModules) {
 }
 
 TEST_F(Recording, NoteVariableTypeRules) {
-  vorn::VarTree& g = s.ctx.symbols.global_tree;
+  vorn::VarTable& g = s.ctx.symbols.global_tree;
   vorn::DeclState& d = s.decl();
   // New entries.
   d.cur_type = 2;
@@ -237,7 +237,7 @@ TEST_F(Recording, ScopeOperatorMakesALocalNameAGlobalUse) {
 }
 
 TEST_F(Recording, GlobalUseTypes) {
-  vorn::VarTree& g = s.ctx.symbols.global_tree;
+  vorn::VarTable& g = s.ctx.symbols.global_tree;
   vorn::DeclState& d = s.decl();
   d.cur_type = 2;
   note(g, "ch", 1, NoteMode::add);
