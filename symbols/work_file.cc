@@ -158,6 +158,31 @@ bool WorkFile::read_name(std::string& name) {
 }
 
 bool WorkFile::read_int(long long& value) {
+  if (rpos_ >= rstart_ && rpos_ < rend_) {
+    // Within the block in hand the number is read in place, when it ends
+    // there; else it is read as below, from where it begins.
+    const char* p = rcur_ + (rpos_ - rstart_);
+    const char* end = rcur_ + (rend_ - rstart_);
+    while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* digits = p;
+    long long v = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+      v = v * 10 + (*p - '0');
+      ++p;
+    }
+    if (p < end) {
+      // The character after it stays to be read, as after unget().
+      rpos_ = rstart_ + (p - rcur_);
+      if (p == digits) return false;
+      value = negative ? -v : v;
+      return true;
+    }
+  }
   int c;
   do {
     c = get();
