@@ -3,7 +3,9 @@
 # real C trees: the core of the Linux kernel (kernel/, mm/, fs/, lib/,
 # include/linux/), glibc's stdio (stdio-common/, libio/), kernel/sched/ and
 # the whole of linux-source-6.1. Every tool reads the same file list: vorn
-# with --files-from, ctags -L, cscope -i, gtags -f.
+# with --files-from, ctags -L, cscope -i, gtags -f. On the kernel core vorn
+# also runs on one thread and on two (VORN_THREADS=1, =2: a laptop or a
+# small CI machine), beside the default.
 #
 # Usage: bench/peers.sh [-w WORKDIR] [-r RUNS] [--no-install] [--no-scale]
 #                       [--no-whole] [--whole-runs N] [--cflow-tree] [--no-htags]
@@ -200,6 +202,9 @@ time_set() {
       case $tool in
         cat)        run_one "$set" "$tool" "$set" "$out" cat "${files[@]}" ;;
         vorn-x)     run_one "$set" "$tool" "$set" "$out" "$VORN" -x --words "$WORK/res_word.txt" --files-from "$list" ;;
+        vorn-x-t[0-9]*)
+                    run_one "$set" "$tool" "$set" "$out" env VORN_THREADS="${tool#vorn-x-t}" "$VORN" -x \
+                      --words "$WORK/res_word.txt" --files-from "$list" ;;
         vorn)       run_one "$set" "$tool" "$set" "$out" "$VORN" --words "$WORK/res_word.txt" --files-from "$list" ;;
         vorn-html)  run_one "$set" "$tool" "$set" "$out" "$VORN" --html "$out" --words "$WORK/res_word.txt" --files-from "$list" ;;
         # The database, then the hypertext made from it (into OUT/HTML).
@@ -215,7 +220,7 @@ time_set() {
   done
 }
 
-kernel_tools=(cat vorn-x vorn-html gtags cscope ctags cflow-x)
+kernel_tools=(cat vorn-x vorn-x-t1 vorn-x-t2 vorn-html gtags cscope ctags cflow-x)
 [ "$CFLOW_TREE" = 1 ] && kernel_tools+=(cflow-tree)
 [ "$HTAGS" = 1 ] && kernel_tools+=(htags)
 time_set kernel-core "${kernel_tools[@]}"
@@ -288,6 +293,7 @@ describe() { printf '%s: %d files, %d lines, %.1f MB\n' "$1" "${SET_FILES[$2]}" 
     table growth vorn-x-1x; echo
   fi
   echo "ratio: median wall time over that of vorn on the same files (growth: over 1x)."
+  echo "vorn-x-t1, vorn-x-t2: vorn -x with VORN_THREADS=1 and =2; vorn-x: the default thread count."
   echo "output: what the command wrote (vorn: its report; vorn-html: its site; cscope, gtags: their databases;"
   echo "        htags: the database and the hypertext)."
 } | tee "$WORK/results.txt"

@@ -44,9 +44,9 @@ struct ScanCounts {
 // One item of the feed, in the report's order: the messages, the module
 // line, then the file's scan, or the record of a scan ahead where its
 // assumption about the state at the top of the file holds.
-void take_source(RunContext& ctx, Scanner& scanner, const SourceItem& item, bool opened,
+void take_source(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, const SourceItem& item, bool opened,
                  const std::vector<char>& text, const ScanRecord* record, ScanCounts& counts) {
-  ctx.search_paths[0] = item.dir;
+  apply.set_source_dir(item.dir);
   if (!item.found) {
     write_error(ctx, std::string("\n\aERROR: Can't find: ") + item.pattern + "\n");
     ctx.missing_input = true;
@@ -90,10 +90,11 @@ int thread_count(const RunContext& ctx) {
   return cpus < 8 ? cpus : 8;
 }
 
-void take_alone(RunContext& ctx, Scanner& scanner, SourceItem& item, std::vector<char>& text, ScanCounts& counts) {
+void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceItem& item, std::vector<char>& text,
+                ScanCounts& counts) {
   if (!item.resolved) SourceFeed::resolve(item, ctx.search_paths);
   bool opened = item.found && read_text_file(item.path, text);
-  take_source(ctx, scanner, item, opened, text, nullptr, counts);
+  take_source(ctx, scanner, apply, item, opened, text, nullptr, counts);
 }
 
 void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
@@ -111,7 +112,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   for (;;) {
     if (can_scan_ahead(ctx, workers)) break;
     if (!feed.next(item)) return;
-    take_alone(ctx, scanner, item, text, counts);
+    take_alone(ctx, scanner, apply, item, text, counts);
   }
 
   {
@@ -132,7 +133,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
       if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
       const int replayed = ctx.ahead_counts.replayed;
-      take_source(ctx, scanner, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
+      take_source(ctx, scanner, apply, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
       if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
       ahead.pop();
       // Memory ran short: the workers go, with all they hold, and the run
@@ -143,7 +144,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
     ctx.ahead_counts.by_run = ahead.taken_by_run();
   }
   // The files no worker is left for, or could be had for.
-  while (feed.next(item)) take_alone(ctx, scanner, item, text, counts);
+  while (feed.next(item)) take_alone(ctx, scanner, apply, item, text, counts);
 }
 
 // The function tree sorted on a thread of its own, for the summary, while

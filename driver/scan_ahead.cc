@@ -63,8 +63,7 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
   // Headers are searched from the specification's directory first.
-  ctx.search_paths[0] = job.item.dir;
-  const AheadScan ahead{ctx.search_paths, ctx.header_hints, job.order, job.passes++, ctx.symbols};
+  const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.symbols};
   r.start = start;
   ctx.scan.decl = start;
   RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);

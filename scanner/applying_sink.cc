@@ -62,11 +62,11 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   if (ahead != nullptr) {
     opened = ahead->opened;
   } else if (modern) {
-    const HeaderFound found = read_header_once(t_.search_paths, target.name, m.paths_read, next.own_text, own_path);
+    const HeaderFound found = read_header_once(t_.search_paths, source_dir_, target.name, m.paths_read, next.own_text, own_path);
     if (found == HeaderFound::read_before) return;
     opened = found == HeaderFound::read;
   } else {
-    opened = read_header(t_.search_paths, target.name, next.own_text, own_path);
+    opened = read_header(t_.search_paths, source_dir_, target.name, next.own_text, own_path);
   }
   if (!opened) {
     m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, scan_.include_depth + 1, std::string(target.name), {}});

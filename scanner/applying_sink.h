@@ -42,7 +42,7 @@ struct ApplyTargets {
   Output& out;
   ErrorOutput& err;
   bool& missing_input;
-  const std::vector<std::string>& search_paths;
+  const std::vector<std::string>& search_paths;  // slot 0 is the file's own directory
   AheadCounts& ahead_counts;
 };
 
@@ -64,6 +64,9 @@ class ApplyingSink final : public ScanSink {
   void follow_include(std::string_view rest, const HeaderAhead* ahead);
   // The header's scan is through: its includer's module is current again.
   void end_header(int includer_module);
+  // The directory of the specification that named the next module: its
+  // headers are looked for there first.
+  void set_source_dir(const std::string& dir) { source_dir_ = dir; }
 
   const ApplyTargets& targets() const { return t_; }
   ScanState& scan() { return scan_; }
@@ -72,6 +75,7 @@ class ApplyingSink final : public ScanSink {
   ApplyTargets t_;
   ScanState& scan_;
   ScanOptions options_;
+  std::string source_dir_;
 };
 
 }  // namespace vorn

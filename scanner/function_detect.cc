@@ -101,7 +101,7 @@ bool detect_modern(Scanner& ctx, FileScan& fs, std::size_t open) {
 // first character past the blanks). False when it is no function.
 bool detect_name_modern(Scanner& ctx, FileScan& fs, std::size_t p) {
   DeclState& d = ctx.scan.decl;
-  const std::string& name = fs.ident_buf;
+  const std::string_view name = fs.ident_buf;
   const char* b = fs.line_buf.c_str();
   if (b[p] == '(') {
     if (d.in_directive != 1 && is_attribute_keyword(name)) {

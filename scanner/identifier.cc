@@ -22,12 +22,16 @@ int read_identifier(Scanner& ctx, FileScan& fs, WordAnswer** answer) {
     fs.cursor = c;
     return 1;
   }
-  std::string& id = fs.ident_buf;
-  id.clear();
+  // The chain is a view of the line until a ')' is left out of it; from
+  // there on it is built apart.
+  const std::size_t first = c;
+  std::string* built = nullptr;
+  std::size_t length = 0;  // of the chain so far
   for (;;) {
     std::size_t start = c;
     while (is_ident_char(b[c])) ++c;
-    id.append(b + start, c - start);
+    length += c - start;
+    if (built != nullptr) built->append(b + start, c - start);
     // Member operators join the chain; the ')' of ")." and ")->" is left out.
     std::size_t op = 0;
     std::size_t skip = 0;
@@ -43,11 +47,21 @@ int read_identifier(Scanner& ctx, FileScan& fs, WordAnswer** answer) {
       skip = 1;
     }
     if (op == 0) break;
-    if (d.member_len == 0) d.member_len = static_cast<int>(id.size());
+    if (d.member_len == 0) d.member_len = static_cast<int>(length);
+    if (skip != 0 && built == nullptr) {
+      built = &fs.ident_buf.storage();
+      built->assign(b + first, length);
+    }
     c += skip;
-    id.append(b + c, op);
+    if (built != nullptr) built->append(b + c, op);
+    length += op;
     c += op;
   }
+  if (built != nullptr)
+    fs.ident_buf.set_owned();
+  else
+    fs.ident_buf.set_view(std::string_view(b + first, length));
+  const std::string_view id = fs.ident_buf;
   fs.cursor = c;
   fs.ident_hash = hash_name(id);
   WordAnswer& a = lookup_word(ctx.words, id, fs.ident_hash);

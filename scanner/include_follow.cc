@@ -27,10 +27,10 @@ bool include_target(const ScanOptions& o, std::string_view rest, IncludeTarget& 
   return (closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1);
 }
 
-bool read_header(const std::vector<std::string>& search_paths, std::string_view name, std::vector<char>& text,
-                 std::string& path) {
-  for (const std::string& prefix : search_paths) {
-    path = prefix;
+bool read_header(const std::vector<std::string>& search_paths, std::string_view source_dir, std::string_view name,
+                 std::vector<char>& text, std::string& path) {
+  for (std::size_t slot = 0; slot < search_paths.size(); ++slot) {
+    path = slot == 0 ? source_dir : std::string_view(search_paths[slot]);
     path += name;
     if (read_text_file(path, text)) return true;
   }
@@ -38,11 +38,11 @@ bool read_header(const std::vector<std::string>& search_paths, std::string_view 
   return false;
 }
 
-HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view name,
-                             const std::unordered_set<std::string>& paths_read, std::vector<char>& text,
-                             std::string& path) {
-  for (const std::string& prefix : search_paths) {
-    path = prefix;
+HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view source_dir,
+                             std::string_view name, const std::unordered_set<std::string>& paths_read,
+                             std::vector<char>& text, std::string& path) {
+  for (std::size_t slot = 0; slot < search_paths.size(); ++slot) {
+    path = slot == 0 ? source_dir : std::string_view(search_paths[slot]);
     path += name;
     // A file read before opened at this slot then, as it would now.
     if (!paths_read.empty() && paths_read.count(plain_path(path)) != 0) return HeaderFound::read_before;

@@ -36,13 +36,17 @@ struct HeaderAhead {
 
 // Reads the header from the first search slot that opens it, and tells
 // where that was; false if none.
-bool read_header(const std::vector<std::string>& search_paths, std::string_view name, std::vector<char>& text,
+// Slot 0 of search_paths stands for source_dir, the directory of the
+// specification that named the file being scanned.
+bool read_header(const std::vector<std::string>& search_paths, std::string_view source_dir, std::string_view name,
+                 std::vector<char>& text,
                  std::string& path);
 
 // --modern: as read_header, but a slot whose path (made plain) is among
 // paths_read already is where the header opens, and it is not read again.
 enum class HeaderFound { none, read, read_before };
-HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view name,
+HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view source_dir,
+                             std::string_view name,
                              const std::unordered_set<std::string>& paths_read, std::vector<char>& text,
                              std::string& path);
 

@@ -32,6 +32,7 @@ FileScan::FileScan(std::string_view text) {
 }
 
 void FileScan::set_line(const SourceStream::Line& line) {
+  ident_buf.keep();
   line_buf.assign(stream.data + line.start, line.text_len);
   stream.pos = line.next;
   ++line_gen;
@@ -45,6 +46,7 @@ bool FileScan::next_line() {
 
 void FileScan::cut_line(std::size_t n) {
   if (n < line_buf.size()) {
+    ident_buf.keep_before(line_buf.data() + n);
     line_buf.resize(n);
     ++line_gen;
   }

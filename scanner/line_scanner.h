@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scanner/conditionals.h"
+#include "scanner/ident_text.h"
 
 namespace vorn {
 
@@ -35,7 +36,7 @@ struct FileScan {
   int line_no = 0;
   std::size_t cursor = 0;
   std::string line_buf;  // the current line with its line end; c_str() ends it
-  std::string ident_buf;
+  IdentText ident_buf;
   uint64_t ident_hash = 0;  // of ident_buf, once read_identifier has looked it up
   WordAnswer* ident_word = nullptr;  // its cached answer, while function detection takes it
   char quote_char = 0;

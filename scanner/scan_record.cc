@@ -86,7 +86,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
   if (!include_target(options, at.rest, target) || !ahead.header_hints->take(target.base, ahead.order, ahead.pass))
     return;
   auto header = std::make_unique<HeaderAhead>();
-  header->opened = read_header(ahead.search_paths, target.name, header->text, header->path);
+  header->opened = read_header(ahead.search_paths, ahead.source_dir, target.name, header->text, header->path);
   if (header->opened && header->text.size() <= kAheadHeaderLimit) {
     header->record = new ScanRecord();
     header->record->start = at.decl;
@@ -186,10 +186,8 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
         spare_hints = NameHints{};
         const NameHint hint{name, record.hash_of(e), &spare_hints, Name()};
         note = AheadNote{};
-        s.ahead = &note;
         // The body's names belong to no module the run knows yet.
-        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind, &hint);
-        s.ahead = nullptr;
+        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind, &hint, &note);
         s.cur_func = nullptr;
         if (e.kind == SymbolKind::call)
           e.ahead = ScanRecord::kCallee;

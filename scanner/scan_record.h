@@ -144,6 +144,7 @@ class HeaderHints {
 // for the bodies it prepares.
 struct AheadScan {
   const std::vector<std::string>& search_paths;
+  std::string_view source_dir;          // stands for slot 0: the file's own directory
   HeaderHints* header_hints = nullptr;  // null: a header is recorded, not read
   uint64_t order = 0;                   // the file's place in the run's order
   uint32_t pass = 0;                    // the file's scans before this one

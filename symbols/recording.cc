@@ -18,6 +18,7 @@ struct At {
   DeclFacts d;
   int module;
   const NameHint* hint;
+  AheadNote* ahead;  // a worker preparing a body ahead
 };
 
 void record_definition(At& at, std::string_view name, int line) {
@@ -57,7 +58,7 @@ void record_call(At& at, std::string_view name, int line) {
     }
   }
   // A body prepared ahead leaves the callee to the run.
-  if (at.s.ahead == nullptr) record_callee_entry(at, name, line);
+  if (at.ahead == nullptr) record_callee_entry(at, name, line);
 }
 
 // The node of name in tree, or null; the global tree answers from the hints
@@ -117,7 +118,7 @@ void reference_global(At& at, std::string_view name, uint64_t h, const UseKey& k
 // for the name, whose type only the run can give. The entry's type holds
 // its place among the types the run keeps for the body.
 void note_global_ahead(At& at, VarTable& globals, std::string_view name, uint64_t h, int line) {
-  AheadNote& note = *at.s.ahead;
+  AheadNote& note = *at.ahead;
   const int module = at.module;
   VarNode* v = globals.find(name, h);
   if (v == nullptr) {
@@ -155,7 +156,7 @@ void record_use(At& at, std::string_view name, int line, int depth) {
   if (local != nullptr && d.scope_op == 0) {
     d.cur_type = local->type;
     add_reference(at, details.locals, k.whole ? local : details.locals.find(name, h), name, h, line);
-  } else if (s.ahead != nullptr) {
+  } else if (at.ahead != nullptr) {
     note_global_ahead(at, details.globals, name, h, line);
   } else {
     reference_global(at, name, h, k, line);
@@ -167,7 +168,7 @@ void record_use(At& at, std::string_view name, int line, int depth) {
 
 void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, AheadUse use,
                        int32_t& slot_type, const NameHint* hint) {
-  At at{s, d, module, hint};
+  At at{s, d, module, hint, nullptr};
   const uint64_t h = hash_of(hint, name);
   at.d.cur_type = 0;
   reference_global(at, name, h, use_key(at.d, name, h), line);
@@ -179,13 +180,13 @@ void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::stri
 
 void record_callee(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line,
                    const NameHint* hint) {
-  At at{s, d, module, hint};
+  At at{s, d, module, hint, nullptr};
   record_callee_entry(at, name, line);
 }
 
 int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, int line,
                   NoteMode mode, const NameHint* hint) {
-  At at{s, d, module, hint};
+  At at{s, d, module, hint, nullptr};
   const uint64_t h = hash_of(hint, name);
   VarNode* v = locate(at, tree, name, h);
   if (mode == NoteMode::add) add_reference(at, tree, v, name, h, line);
@@ -193,8 +194,8 @@ int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree
 }
 
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
-                   SymbolKind kind, const NameHint* hint) {
-  At at{s, d, module, hint};
+                   SymbolKind kind, const NameHint* hint, AheadNote* ahead) {
+  At at{s, d, module, hint, ahead};
   switch (kind) {
     case SymbolKind::definition: record_definition(at, name, line); break;
     case SymbolKind::prototype: record_prototype(at, name, line); break;

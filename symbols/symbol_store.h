@@ -106,9 +106,6 @@ struct SymbolStore {
   FuncNode* cur_func = nullptr;
   // Collections given back by a closed function, for the next one.
   std::unique_ptr<FuncDetails> spare_details;
-  // Set on a worker preparing a body ahead: a global use is noted there
-  // and not looked up, and a callee is not entered.
-  AheadNote* ahead = nullptr;
   // On the run: the types of the globals of the body prepared ahead that
   // is being applied, in the order the worker met them.
   std::vector<int32_t> ahead_types;
@@ -163,8 +160,10 @@ FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, 
 
 // A name met at line of module, as the declaration state d says it is.
 // hint, when given, is the name's cached places (for the very view name).
+// ahead is given by a worker preparing a body ahead: a global use is noted
+// there and not looked up, and a callee is not entered.
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
-                   SymbolKind kind, const NameHint* hint = nullptr);
+                   SymbolKind kind, const NameHint* hint = nullptr, AheadNote* ahead = nullptr);
 
 // What the run does of a use taken ahead as global (use): the global tree,
 // and slot_type, the type of the function's entry for the name.

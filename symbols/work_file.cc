@@ -21,12 +21,19 @@ void WorkFile::read_from(const WorkFile& source, std::size_t blocks) {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = source.fd_;
   owns_fd_ = false;
+  memory_ = source.memory_;
   written_ = source.written_;
   write_failed_ = source.write_failed_;
   wlen_ = 0;
   cached_.clear();
   cache_.clear();
   rstart_ = rend_ = 0;
+}
+
+bool WorkFile::open_in_memory() {
+  memory_ = &memory_text_;
+  wbuf_.resize(kBufferSize);
+  return true;
 }
 
 bool WorkFile::open() {
@@ -37,6 +44,14 @@ bool WorkFile::open() {
 }
 
 void WorkFile::flush_writes() {
+  if (memory_ == &memory_text_) {
+    memory_text_.append(wbuf_.data(), wlen_);
+    written_ += static_cast<int64_t>(wlen_);
+    wlen_ = 0;
+    // The text may have moved.
+    rstart_ = rend_ = 0;
+    return;
+  }
   std::size_t done = 0;
   while (done < wlen_ && !write_failed_) {
     ssize_t n = ::pwrite(fd_, wbuf_.data() + done, wlen_ - done, written_ + static_cast<int64_t>(done));
@@ -73,6 +88,13 @@ void WorkFile::put_int(long long v) {
 
 int WorkFile::refill_and_get() {
   if (wlen_ != 0) flush_writes();
+  if (memory_ != nullptr) {
+    if (rpos_ < 0 || rpos_ >= written_) return -1;
+    rcur_ = memory_->data();
+    rstart_ = 0;
+    rend_ = written_;
+    return static_cast<unsigned char>(rcur_[rpos_++]);
+  }
   if (fd_ < 0 || rpos_ < 0 || rpos_ >= written_) return -1;
   if (cache_.empty()) {
     cache_.resize(blocks_ * kBlockSize);
@@ -136,6 +158,31 @@ bool WorkFile::read_name(std::string& name) {
 }
 
 bool WorkFile::read_int(long long& value) {
+  if (rpos_ >= rstart_ && rpos_ < rend_) {
+    // Within the block in hand the number is read in place, when it ends
+    // there; else it is read as below, from where it begins.
+    const char* p = rcur_ + (rpos_ - rstart_);
+    const char* end = rcur_ + (rend_ - rstart_);
+    while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* digits = p;
+    long long v = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+      v = v * 10 + (*p - '0');
+      ++p;
+    }
+    if (p < end) {
+      // The character after it stays to be read, as after unget().
+      rpos_ = rstart_ + (p - rcur_);
+      if (p == digits) return false;
+      value = negative ? -v : v;
+      return true;
+    }
+  }
   int c;
   do {
     c = get();

@@ -20,7 +20,9 @@ class WorkFile {
   WorkFile& operator=(const WorkFile&) = delete;
 
   bool open();
-  bool is_open() const { return fd_ >= 0; }
+  // The records kept in memory instead of a file, for tests of the scan.
+  bool open_in_memory();
+  bool is_open() const { return fd_ >= 0 || memory_ != nullptr; }
   // Makes this a reader of source's file, with blocks of its own, for a
   // thread of its own; source must have written out what it holds
   // (finish_writing) and write no more while this reads. A reader that
@@ -66,6 +68,8 @@ class WorkFile {
 
   int fd_ = -1;
   bool owns_fd_ = true;
+  std::string memory_text_;              // the records, when kept in memory
+  const std::string* memory_ = nullptr;  // that text: this one's, or its writer's for a reader
   std::vector<char> wbuf_;
   std::size_t wlen_ = 0;
   int64_t written_ = 0;

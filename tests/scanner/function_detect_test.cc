@@ -8,28 +8,18 @@
 
 namespace {
 
+using vorn_test::ScanCase;
 using vorn_test::ScanFixture;
 
-struct DetectCase {
-  const char* what;
-  const char* text;
-  const char* globals;
-  const char* funcs;
-};
-
-void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.what; }
-
-class Detect : public ::testing::TestWithParam<DetectCase> {};
+class Detect : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Detect, RecordsWhatTheRulesGive) {
-  const DetectCase& c = GetParam();
+  const ScanCase& c = GetParam();
   ScanFixture s;
-  s.scan(c.text);
-  EXPECT_EQ(s.globals(), c.globals);
-  EXPECT_EQ(s.funcs(), c.funcs);
+  vorn_test::expect_scan(s, c);
 }
 
-const DetectCase kFileLevel[] = {
+const ScanCase kFileLevel[] = {
     {"definition", "int count(char *s)\n{\n}\n", "", "count:1:1@"},
     {"definition followed by a block comment", "int f(void) /* c */\n{\n}\n", "", "f:1:1@"},
     {"definition followed by a line comment", "int f(void) // c\n{\n}\n", "", "f:1:1@"},

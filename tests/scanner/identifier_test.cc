@@ -10,28 +10,18 @@
 
 namespace {
 
+using vorn_test::ScanCase;
 using vorn_test::ScanFixture;
 
-struct IdCase {
-  const char* what;
-  const char* text;
-  const char* globals;
-  const char* funcs;
-};
-
-void PrintTo(const IdCase& c, std::ostream* os) { *os << c.what; }
-
-class Identifiers : public ::testing::TestWithParam<IdCase> {};
+class Identifiers : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Identifiers, RecordsWhatTheRulesGive) {
-  const IdCase& c = GetParam();
+  const ScanCase& c = GetParam();
   ScanFixture s(vorn_test::kBaseWords, "sys*\n");
-  s.scan(c.text);
-  EXPECT_EQ(s.globals(), c.globals);
-  EXPECT_EQ(s.funcs(), c.funcs);
+  vorn_test::expect_scan(s, c);
 }
 
-const IdCase kNames[] = {
+const ScanCase kNames[] = {
     {"number tails are passed over", "count = 0x1F + 10L + 1e5;\n", "count:0@1", ""},
     {"a letter after a dot is no number tail", "x = 1.e5;\n", "e5:0@1 x:0@1", ""},
     {"an underscore stops a number tail", "x = 1_y;\n", "x:0@1 y:0@1", ""},
@@ -143,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Procs, WindowProcs, ::testing::ValuesIn(kProcs));
 
 TEST(WindowProcs, PendingCaptureEndsWithTheFile) {
   ScanFixture s;
-  s.ctx.options.opt_windows = 1;
+  s.ctx.options.opt_windows = true;
   s.scan("wc.lpfnWndProc =\n");
   s.scan("X;\n");
   EXPECT_TRUE(s.ctx.scan.proc_list.empty());
@@ -151,7 +141,7 @@ TEST(WindowProcs, PendingCaptureEndsWithTheFile) {
 
 TEST(WindowProcs, CapturedNameIsStillRecorded) {
   ScanFixture s;
-  s.ctx.options.opt_windows = 1;
+  s.ctx.options.opt_windows = true;
   s.scan("wc.lpfnWndProc = WndProc;\n");
   EXPECT_EQ(s.globals(), "WndProc:0@1 wc.lpfnWndProc:9@1");
 }

@@ -13,28 +13,18 @@
 
 namespace {
 
+using vorn_test::ScanCase;
 using vorn_test::ScanFixture;
 
-struct TextCase {
-  const char* what;
-  std::string text;
-  const char* globals;
-  const char* funcs;
-};
-
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
-
-class ScanText : public ::testing::TestWithParam<TextCase> {};
+class ScanText : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanText, RecordsWhatTheRulesGive) {
-  const TextCase& c = GetParam();
+  const ScanCase& c = GetParam();
   ScanFixture s;
-  s.scan(c.text);
-  EXPECT_EQ(s.globals(), c.globals);
-  EXPECT_EQ(s.funcs(), c.funcs);
+  vorn_test::expect_scan(s, c);
 }
 
-const TextCase kCommentsAndLiterals[] = {
+const ScanCase kCommentsAndLiterals[] = {
     {"line comment hides the rest", "x = y; // z\n", "x:0@1 y:0@1", ""},
     // The string stays open into line 2; the quote right after c ends the
     // identifier and is never tested as a quote, so u is code.
@@ -63,7 +53,7 @@ const TextCase kCommentsAndLiterals[] = {
 };
 INSTANTIATE_TEST_SUITE_P(CommentsAndLiterals, ScanText, ::testing::ValuesIn(kCommentsAndLiterals));
 
-const TextCase kDirectives[] = {
+const ScanCase kDirectives[] = {
     // A '#' anywhere makes the line a preprocessor line: no blank before '('.
     {"hash in a string makes a directive line", "s = \"#\"; f (x);\n", "f:0@1 s:0@1 x:0@1", ""},
     {"same line without the hash", "s = \"\"; f (x);\n", "s:0@1", "f:1:-1@1"},
@@ -88,7 +78,7 @@ const TextCase kDirectives[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Directives, ScanText, ::testing::ValuesIn(kDirectives));
 
-const TextCase kLineNumbers[] = {
+const ScanCase kLineNumbers[] = {
     {"last line without line end", "a;\nb;\nc;", "a:0@1 b:0@2 c:0@3", ""},
     {"last line with line end", "a;\nb;\nc;\n", "a:0@1 b:0@2 c:0@3", ""},
     {"empty lines count", "\n\n\na;\n\nb;\n", "a:0@4 b:0@6", ""},
@@ -99,7 +89,7 @@ const TextCase kLineNumbers[] = {
 INSTANTIATE_TEST_SUITE_P(LineNumbers, ScanText, ::testing::ValuesIn(kLineNumbers));
 
 // A NUL ends the text of its line, its line end included.
-const TextCase kNul[] = {
+const ScanCase kNul[] = {
     {"text after a NUL is not scanned", std::string("int a;\0 b;\nc;\n", 14), "a:1@1 c:0@2", ""},
     {"the line end after a NUL does not end a define", std::string("#define X 1\0\nY;\nZ;\n", 19),
      "X:8@1 Y:8@2 Z:0@3", ""},

@@ -78,7 +78,7 @@ TEST(ModernCorpus, ModernScanNumbersItsLines) {
     for (char c : text) lines += c == '\n';
     if (!text.empty() && text.back() != '\n') ++lines;
     ScanFixture s;
-    s.ctx.options.long_options.modern = true;
+    s.ctx.options.modern = true;
     s.scan(text);
     for (const vorn::VarNode* v : s.ctx.symbols.global_tree.in_order())
       for (const vorn::Ref& r : v->refs) ASSERT_TRUE(r.line >= 1 && r.line <= lines) << v->name << "\n" << text;

@@ -9,29 +9,19 @@
 
 namespace {
 
+using vorn_test::ScanCase;
 using vorn_test::ScanFixture;
 
-struct ModernCase {
-  const char* what;
-  const char* text;
-  const char* globals;
-  const char* funcs;
-};
-
-void PrintTo(const ModernCase& c, std::ostream* os) { *os << c.what; }
-
-class Modern : public ::testing::TestWithParam<ModernCase> {};
+class Modern : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Modern, RecordsWhatTodaysCGives) {
-  const ModernCase& c = GetParam();
+  const ScanCase& c = GetParam();
   ScanFixture s;
-  s.ctx.options.long_options.modern = true;
-  s.scan(c.text);
-  EXPECT_EQ(s.globals(), c.globals);
-  EXPECT_EQ(s.funcs(), c.funcs);
+  s.ctx.options.modern = true;
+  vorn_test::expect_scan(s, c);
 }
 
-const ModernCase kDefinitions[] = {
+const ScanCase kDefinitions[] = {
     {"brace on the header line", "int f(int a) {\n  g(a);\n}\n", "", "f:1:1@ g:1:0@2"},
     {"brace after comments and blank lines", "int f(void)\n/* c */\n\n// d\n{\n}\n", "", "f:1:1@"},
     {"brace right after a comment", "int f(void)/* c */{\n}\n", "", "f:1:1@"},
@@ -57,7 +47,7 @@ const ModernCase kDefinitions[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Definitions, Modern, ::testing::ValuesIn(kDefinitions));
 
-const ModernCase kLexer[] = {
+const ScanCase kLexer[] = {
     {"'//' inside a string", "const char *u = \"http://x\";\nint f(void) {\n}\n", "const:0@1 u:2@1", "f:1:2@"},
     {"'//' inside a block comment", "/* see http://x */\nint f(void) {\n}\n", "", "f:1:2@"},
     {"'\"' inside a block comment", "/* say \"hi */\nint f(void) {\n}\n", "", "f:1:2@"},
@@ -70,7 +60,7 @@ const ModernCase kLexer[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Lexer, Modern, ::testing::ValuesIn(kLexer));
 
-const ModernCase kBlocks[] = {
+const ScanCase kBlocks[] = {
     {"#if branches with one '{' each",
      "int f(int a)\n{\n#if A\n  if (a) {\n#else\n  if (!a) {\n#endif\n    a = 1;\n  }\n}\nint g(void) {\n}\n",
      "A:0@3 endif:0@7", "f:1:1@ g:1:11@"},
@@ -89,7 +79,7 @@ const ModernCase kBlocks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, Modern, ::testing::ValuesIn(kBlocks));
 
-const ModernCase kDirectives[] = {
+const ScanCase kDirectives[] = {
     {"braces of macros are no blocks", "#define OPEN for (;;) {\n#define CLOSE }\nint f(void)\n{\n}\n", "CLOSE:8@2 OPEN:8@1",
      "f:1:3@"},
     {"a comment goes on in a macro", "#define M(x) \\\n  do { \\\n  /* note\n   */ \\\n  x; } while (0)\nint f(void)\n{\n}\n",
@@ -108,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Directives, Modern, ::testing::ValuesIn(kDirectives));
 // a later parameter of that name is a parameter.
 TEST(ModernTypedef, ParameterNamesAreNoTypes) {
   ScanFixture s;
-  s.ctx.options.long_options.modern = true;
+  s.ctx.options.modern = true;
   s.scan("typedef int (*F)(void *opaque, int size);\nint g(F cb, int size) {\n  return size;\n}\n");
   EXPECT_EQ(s.globals(), "");
   EXPECT_EQ(s.record("g"), "\n cb 20 size 1\n cb 20 2\n size 1 2 3\n\n");
@@ -118,7 +108,7 @@ TEST(ModernTypedef, ParameterNamesAreNoTypes) {
 // A typedef of several declarators names each; a struct's tag stays a type.
 TEST(ModernTypedef, EveryDeclaratorAndTheTag) {
   ScanFixture s;
-  s.ctx.options.long_options.modern = true;
+  s.ctx.options.modern = true;
   s.scan("typedef struct node { int v; } node_t, *node_p;\ntypedef int (*G)(int a), H;\n");
   std::vector<std::string> added(s.ctx.scan.type_table.begin() + vorn::kBuiltinTypes, s.ctx.scan.type_table.end());
   EXPECT_EQ(added, (std::vector<std::string>{"node", "node_t", "node_p", "G", "H"}));

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "platform/error_output.h"
+#include "platform/output.h"
 #include "scanner/applying_sink.h"
 #include "scanner/include_stack.h"
 #include "scanner/line_scanner.h"
@@ -44,11 +46,28 @@ inline std::string var_list(const vorn::VarTable& tree) {
   return s;
 }
 
+// What a scan and the store it fills need, and no more: no run context.
+// Named as the run names them.
+struct ScanParts {
+  vorn::ScanOptions options;
+  std::vector<std::string> search_paths{std::string(), std::string()};
+  vorn::ModuleTable modules;
+  vorn::WorkFile work_file;
+  vorn::WordState words;
+  vorn::ScanState scan;
+  vorn::SymbolStore symbols;
+  vorn::Output out{-1};
+  vorn::ErrorOutput err{-1};
+  bool missing_input = false;
+  vorn::AheadCounts ahead_counts;
+};
+
 struct ScanFixture {
-  vorn::RunContext ctx{-1};
+  ScanParts ctx;
 
   explicit ScanFixture(std::string_view words = kBaseWords, std::string_view extra_words = {}) {
-    EXPECT_TRUE(ctx.work_file.open());
+    // The detail records stay in memory: the scan's tests make no file.
+    EXPECT_TRUE(ctx.work_file.open_in_memory());
     vorn::add_module(ctx.modules, "[unknown]");
     ctx.modules.cur_module = vorn::add_module(ctx.modules, "t.c");
     vorn::insert_words(ctx.words.word_tree, words);
@@ -57,11 +76,10 @@ struct ScanFixture {
 
   // Scans text as the file now in cur_module.
   void scan(std::string_view text) {
-    const vorn::ScanOptions options = vorn::scan_options(ctx.options);
     vorn::ApplyingSink apply(vorn::ApplyTargets{ctx.symbols, ctx.work_file, ctx.modules, ctx.out, ctx.err,
                                                 ctx.missing_input, ctx.search_paths, ctx.ahead_counts},
-                             ctx.scan, options);
-    vorn::Scanner scanner{options, ctx.words, ctx.scan, apply};
+                             ctx.scan, ctx.options);
+    vorn::Scanner scanner{ctx.options, ctx.words, ctx.scan, apply};
     vorn::scan_file(scanner, text);
   }
 
@@ -113,5 +131,22 @@ struct ScanFixture {
   }
   std::string record(std::string_view name) { return record(func(name)); }
 };
+
+// One case of a scanner case table: a text, and what its scan records in
+// the globals() and funcs() views.
+struct ScanCase {
+  const char* what;
+  std::string text;
+  const char* globals;
+  const char* funcs;
+};
+inline void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
+
+// Scans the case's text with s and checks both views.
+inline void expect_scan(ScanFixture& s, const ScanCase& c) {
+  s.scan(c.text);
+  EXPECT_EQ(s.globals(), c.globals);
+  EXPECT_EQ(s.funcs(), c.funcs);
+}
 
 }  // namespace vorn_test

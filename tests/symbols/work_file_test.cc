@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/numbered.h"
 #include "tests/support/scan_fixture.h"
@@ -144,6 +145,33 @@ TEST(WorkFileReads, BlocksStayTrueToTheFile) {
   ASSERT_TRUE(w.read_int(n));
   EXPECT_EQ(n, 42);
   EXPECT_EQ(w.get(), -1);
+}
+
+// Numbers read back whole wherever they fall: in a block, across a block's
+// end, signed; a sign with no digit after it is taken and nothing is read.
+TEST(WorkFileReads, NumbersReadWholeAcrossBlocks) {
+  vorn::WorkFile w;
+  ASSERT_TRUE(w.open());
+  std::vector<long long> values;
+  std::string text;
+  for (long long i = 0; text.size() < 20000; ++i) {
+    const long long v = (i % 3 == 0 ? -1 : 1) * (i * 7919 % 1000003);
+    values.push_back(v);
+    text += (i % 5 == 0 ? "\n  " : " ") + std::string(i % 11 == 0 && v >= 0 ? "+" : "") + std::to_string(v);
+  }
+  w.put(text);
+  w.put(" -x 5");
+  w.seek(0);
+  long long n = 0;
+  for (long long v : values) {
+    ASSERT_TRUE(w.read_int(n));
+    ASSERT_EQ(n, v);
+  }
+  EXPECT_FALSE(w.read_int(n));
+  EXPECT_EQ(w.get(), 'x');
+  ASSERT_TRUE(w.read_int(n));
+  EXPECT_EQ(n, 5);
+  EXPECT_FALSE(w.read_int(n));
 }
 
 }  // namespace
