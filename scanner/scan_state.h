@@ -27,7 +27,7 @@ struct ScanState {
   DeclState decl;
   // Type names by index: 20 built in, then typedef names and tags.
   std::vector<std::string> type_table;
-  int type_count = 0;
+  int type_count() const { return static_cast<int>(type_table.size()); }
   // Window procedure names, in order of capture, duplicates kept.
   std::vector<std::string> proc_list;
   int include_depth = 0;
