@@ -19,8 +19,8 @@ struct HeaderStart {
   bool pending = false;
   int includer_module = 0;   // current again once the header is through
   const ScanRecord* record = nullptr;  // a scan ahead of it that holds, applied instead
-  const std::vector<char>* ahead_text = nullptr;  // else the text a scan ahead read,
-  std::vector<char> own_text;                     // or the text the run read
+  const std::vector<char>* ahead_text = nullptr;  // else the header as a scan ahead read it,
+  std::vector<char> own_text;                     // or as the run read it
 };
 
 struct ScanState {
