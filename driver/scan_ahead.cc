@@ -131,7 +131,7 @@ bool starts_apart(const AheadJob& first, const AheadJob& second) {
 
 }  // namespace
 
-bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count, workers); }
+bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count(), workers); }
 
 ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
   // Each worker copies the words and types on its own thread, while the
@@ -152,7 +152,6 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
       w->options = scan_options(ctx.options);
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
-      w->scan.type_count = ctx.scan.type_count;
       c = w.get();
       contexts_.push_back(std::move(w));
       threads_.push_back(std::move(t));
@@ -317,7 +316,6 @@ AheadWorker* ScanAhead::run_worker() {
     w->options = scan_options(run_.options);
     w->search_paths = run_.search_paths;
     w->header_hints = &headers_;
-    w->scan.type_count = run_.scan.type_count;
     w->words.word_tree = run_.words.word_tree;
     w->scan.type_table = run_.scan.type_table;
     run_worker_ = std::move(w);

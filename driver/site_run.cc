@@ -20,7 +20,7 @@ int write_site_of_run(RunContext& ctx) {
                ctx.modules.module_table,
                ctx.modules.listing,
                ctx.scan.type_table,
-               ctx.scan.type_count,
+               ctx.scan.type_count(),
                ctx.work_file,
                ctx.options.opt_windows == 1,
                ctx.scan.proc_list,
