@@ -91,7 +91,7 @@ struct Job {
 
 class SiteJobs {
  public:
-  SiteJobs(const SiteInput& in, SiteTables& tables, std::string root)
+  SiteJobs(const SiteInput& in, const SiteTables& tables, std::string root)
       : in_(in), tables_(tables), links_(in), root_(std::move(root)) {}
 
   std::string run() {
