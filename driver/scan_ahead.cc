@@ -1,137 +1,30 @@
 #include "driver/scan_ahead.h"
 
-#include <sys/stat.h>
-
 #include <malloc.h>
 
 #include <algorithm>
 #include <new>
 
-#include "symbols/module_table.h"
 #include "driver/run_context.h"
-#include "platform/text_file.h"
-#include "scanner/include_stack.h"
 #include "scanner/speculation.h"
-#include "scanner/line_scanner.h"
+#include "symbols/module_table.h"
 
 namespace vorn {
 
 namespace {
 
-// Larger files are left to the run: the jobs ahead hold their whole text.
-constexpr off_t kAheadFileLimit = off_t{4} << 20;
-// A worker's cached word answers are dropped beyond this many names.
-constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
 constexpr std::size_t kJobsPerWorker = 12;
 // Jobs are added this many at a time, or half the window if that is less.
 constexpr std::size_t kBatch = 8;
 // What a worker holds of its own, its files apart, as charged to the budget.
 constexpr std::size_t kWorkerCharge = std::size_t{256} << 10;
-// A spare job keeps buffers up to this size.
-constexpr std::size_t kSpareBuffer = std::size_t{1} << 13;
-
-template <class Buffer>
-void trim(Buffer& b) {
-  if (b.capacity() * sizeof b[0] > kSpareBuffer)
-    Buffer().swap(b);
-  else
-    b.clear();
-}
-
-// Ready for another file, with what it holds in memory kept where small.
-void reset_job(AheadJob& job) {
-  job.read = job.opened = job.scanned = job.done = false;
-  trim(job.text);
-  ScanRecord& r = job.record;
-  trim(r.events);
-  trim(r.name_list);
-  trim(r.names);
-  trim(r.name_slots);
-  r.includes.clear();
-  trim(r.prepared.text);
-  trim(r.prepared.holes);
-  trim(r.prepared.records);
-  r.start = DeclState{};
-  r.end = DeclState{};
-  job.passes = 0;
-  job.held = 0;
-  job.passed = false;
-}
-
-// The scan of a file read, from the state start.
-void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
-  ScanRecord& r = job.record;
-  r.clear();
-  // Headers are searched from the specification's directory first.
-  const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.symbols};
-  r.start = start;
-  ctx.scan.decl = start;
-  RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
-  Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
-  scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
-  r.end = ctx.scan.decl;
-  prepare_bodies(ctx.symbols, r);
-  job.scanned = true;
-  // Its table is kept: it fills up again with the next files.
-  if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear(4 * kWorkerCacheLimit);
-}
-
-// Whether the job's file is to be read ahead: found, and not too large;
-// size is its length.
-bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {
-  if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-  if (!job.item.found) return false;
-  struct stat st;
-  if (::stat(job.item.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kAheadFileLimit) return false;
-  size = static_cast<std::size_t>(st.st_size);
-  return true;
-}
-
-void scan_job(AheadWorker& ctx, AheadJob& job) {
-  job.read = true;
-  job.opened = read_text_file(job.item.path, job.text);
-  if (!job.opened) return;
-  // Most files begin in the state the one before them left, and that is
-  // mostly the state nothing has touched.
-  scan_text(ctx, job, DeclState{});
-}
-
-template <class T>
-std::size_t bytes_of(const std::vector<T>& v) {
-  return v.capacity() * sizeof(T);
-}
-
-// What a record holds in memory. Headers read ahead nest at most
-// kAheadHeaderDepth deep, and so does this.
-std::size_t bytes_of(const ScanRecord& r) {
-  std::size_t n = bytes_of(r.events) + bytes_of(r.name_list) + r.names.capacity() + bytes_of(r.name_slots) +
-                  bytes_of(r.includes) + r.prepared.text.capacity() + bytes_of(r.prepared.holes) +
-                  bytes_of(r.prepared.records);
-  for (const ScanRecord::IncludePoint& at : r.includes) {
-    n += at.rest.capacity() + at.scan.line_buf.capacity() + at.scan.ident_buf.capacity();
-    if (at.header == nullptr) continue;
-    n += sizeof(HeaderAhead) + bytes_of(at.header->text);
-    if (at.header->record != nullptr) n += sizeof(ScanRecord) + bytes_of(*at.header->record);
-  }
-  return n;
-}
-
-std::size_t bytes_of(const AheadJob& job) { return bytes_of(job.text) + bytes_of(job.record); }
-
-// Gives back what a job holds: the run reads and scans its file itself.
-void drop_job(AheadJob& job) {
-  job.read = job.opened = job.scanned = false;
-  std::vector<char>().swap(job.text);
-  job.record = ScanRecord();
-}
-
 bool starts_apart(const AheadJob& first, const AheadJob& second) {
   return starts_apart(first.scanned, first.record.end, second.scanned, second.record.start);
 }
 
 }  // namespace
 
-bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count, workers); }
+bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count(), workers); }
 
 ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
   // Each worker copies the words and types on its own thread, while the
@@ -152,7 +45,6 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
       w->options = scan_options(ctx.options);
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
-      w->scan.type_count = ctx.scan.type_count;
       c = w.get();
       contexts_.push_back(std::move(w));
       threads_.push_back(std::move(t));
@@ -317,7 +209,6 @@ AheadWorker* ScanAhead::run_worker() {
     w->options = scan_options(run_.options);
     w->search_paths = run_.search_paths;
     w->header_hints = &headers_;
-    w->scan.type_count = run_.scan.type_count;
     w->words.word_tree = run_.words.word_tree;
     w->scan.type_table = run_.scan.type_table;
     run_worker_ = std::move(w);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/ahead_job.h"
 #include "driver/source_feed.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
@@ -34,32 +35,6 @@ struct ModuleTable;
 // the run waits for, is read whatever is held. The run's own file comes on
 // top, as it would with no worker.
 constexpr std::size_t kAheadBudget = std::size_t{32} << 20;
-
-struct AheadJob {
-  SourceItem item;
-  uint64_t order = 0;    // its place among the files pushed
-  uint32_t passes = 0;   // scans of it made
-  bool read = false;     // the worker tried to read the file
-  bool opened = false;   // and it opened: text holds it
-  bool scanned = false;  // record holds its scan
-  std::size_t held = 0;  // bytes of text and record counted against the budget
-  bool passed = false;   // took its turn for the budget (or needed none)
-  std::vector<char> text;
-  ScanRecord record;
-  bool done = false;
-};
-
-// What a worker holds: what a scan reads (the options, the words, the
-// scanner's state, where headers are searched) and a store for the bodies it
-// prepares; no report, no work file, no module table.
-struct AheadWorker {
-  ScanOptions options;
-  std::vector<std::string> search_paths;
-  WordState words;
-  ScanState scan;
-  SymbolStore symbols;
-  HeaderHints* header_hints = nullptr;
-};
 
 class ScanAhead {
  public:

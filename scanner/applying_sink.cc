@@ -20,7 +20,7 @@ namespace vorn {
 namespace {
 
 // The store keeps where it found the identifier in its cached answer, for
-// the text's later occurrences.
+// the name's later occurrences.
 NameHint hint_of(const FileScan& fs) {
   return NameHint{fs.ident_buf, fs.ident_hash, &fs.ident_word->hints, fs.ident_word->name};
 }

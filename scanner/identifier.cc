@@ -75,7 +75,7 @@ void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
   if (word.type_index == WordAnswer::kTypeNotLooked) {
     // A reserved word never becomes a type name later, so this stays true.
     word.type_index = -1;
-    for (int i = 1; i < s.type_count; ++i) {
+    for (int i = 1; i < s.type_count(); ++i) {
       if (s.type_table[static_cast<std::size_t>(i)] == word.name) {
         word.type_index = static_cast<int16_t>(i);
         break;
@@ -95,9 +95,8 @@ void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
 
 void add_type_name(Scanner& ctx, std::string_view name) {
   ScanState& s = ctx.scan;
-  if (s.type_count >= kTypeTableSize) return;
+  if (s.type_count() >= kTypeTableSize) return;
   s.type_table.emplace_back(name);
-  ++s.type_count;
   insert_word(ctx.words, name);
 }
 
@@ -190,7 +189,7 @@ void handle_identifier(Scanner& ctx, FileScan& fs) {
       fs.typedef_named = true;
     } else {
       // Declarators after the tag's braces get its type, if it gets an entry.
-      if (d.tag_pending == 1 && s.type_count < kTypeTableSize) d.tag_type = s.type_count;
+      if (d.tag_pending == 1 && s.type_count() < kTypeTableSize) d.tag_type = s.type_count();
       add_type_name(ctx, fs.ident_buf);
     }
   } else if (d.cur_type != kTypeDefine || d.in_parens == 0) {

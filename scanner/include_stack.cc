@@ -1,6 +1,7 @@
 #include "scanner/include_stack.h"
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct ScanFrame {
   int includer_module = -1;       // for a header: its includer's module
   bool after_include = false;     // a header it included is through
 };
+
+// A header's scan points into its frame's text; the frames move when the
+// stack grows, and only a move keeps that text where it is.
+static_assert(std::is_nothrow_move_constructible_v<ScanFrame>,
+              "a frame must move, not be copied, when the stack grows");
 
 class IncludeStack {
  public:

@@ -227,14 +227,17 @@ void scan_steps_modern(Scanner& ctx, FileScan& fs) {
     } else if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) {
       d.scope_op = 1;
     } else if (is_ident_start(ch)) {
+      const uint64_t gen = fs.line_gen;
       handle_identifier(ctx, fs);
       // An include line whose header is to be scanned ends the step here.
       if (ctx.scan.header.pending) return;
       b = fs.line_buf.c_str();
       ch = b[fs.cursor];
       // The character after the name is the next step's, unless the line
-      // was cut right behind it (include, pragma, error).
-      if (ch != '\0' && b[fs.cursor + 1] != '\0') goto again;
+      // was cut right behind it (include, pragma, error), or the step read
+      // nothing (the '_' after a digit).
+      const bool moved = fs.line_gen != gen || fs.cursor > c;
+      if (moved && ch != '\0' && b[fs.cursor + 1] != '\0') goto again;
     }
     code_character_modern(ctx, fs, ch);
   } while (next_step(fs));

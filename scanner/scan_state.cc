@@ -3,13 +3,12 @@
 namespace vorn {
 
 ScanState::ScanState()
-    // ORDER: the indices of these names are the kType* values of decl_state.h.
+    // ORDER: the indices of these names are the kType* values of symbols/builtin_types.h.
     : type_table{"unknown", "int",    "char",    "long", "enum",     "float",  "double", "FILE",  "define",  "struct",
-                 "typedef", "void",   "unsigned", "extern", "short", "union",  "class",  "include", "pragma", "error"},
-      type_count(kBuiltinTypes) {}
+                 "typedef", "void",   "unsigned", "extern", "short", "union",  "class",  "include", "pragma", "error"} {}
 
 std::string_view type_name(const ScanState& scan, int index) {
-  if (index < 0 || index >= scan.type_count || static_cast<std::size_t>(index) >= scan.type_table.size())
+  if (index < 0 || index >= scan.type_count())
     return "unknown";
   return scan.type_table[static_cast<std::size_t>(index)];
 }

@@ -19,15 +19,15 @@ struct HeaderStart {
   bool pending = false;
   int includer_module = 0;   // current again once the header is through
   const ScanRecord* record = nullptr;  // a scan ahead of it that holds, applied instead
-  const std::vector<char>* ahead_text = nullptr;  // else the text a scan ahead read,
-  std::vector<char> own_text;                     // or the text the run read
+  const std::vector<char>* ahead_text = nullptr;  // else the header as a scan ahead read it,
+  std::vector<char> own_text;                     // or as the run read it
 };
 
 struct ScanState {
   DeclState decl;
   // Type names by index: 20 built in, then typedef names and tags.
   std::vector<std::string> type_table;
-  int type_count = 0;
+  int type_count() const { return static_cast<int>(type_table.size()); }
   // Window procedure names, in order of capture, duplicates kept.
   std::vector<std::string> proc_list;
   int include_depth = 0;

@@ -233,12 +233,25 @@ class LineWriter {
         return;
       }
     }
-    std::string_view head(t_ + b, head_end - b);
-    if (const char* page = page_of(head, called(head_end)))
-      link(page, head, head);
-    else
-      out_.put(head);
-    if (chain_end > head_end) put_html(out_, std::string_view(t_ + head_end, chain_end - head_end));
+    // Else each name of the chain alone, the members too: the scanner
+    // meets a member alone where it skipped what came before it.
+    for (std::size_t k = b; k < chain_end;) {
+      if (!ident_start(t_[k])) {
+        std::size_t e = k;
+        while (e < chain_end && !ident_start(t_[e])) ++e;
+        put_html(out_, std::string_view(t_ + k, e - k));
+        k = e;
+        continue;
+      }
+      std::size_t e = k;
+      while (e < chain_end && ident_char(t_[e])) ++e;
+      std::string_view word(t_ + k, e - k);
+      if (const char* page = page_of(word, called(e)))
+        link(page, word, word);
+      else
+        out_.put(word);
+      k = e;
+    }
     i_ = chain_end;
   }
 

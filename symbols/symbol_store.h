@@ -116,7 +116,7 @@ struct SymbolStore {
 
 // An identifier whose places in the big tables are cached with it (the
 // scanner's word answer, a record's name): the view the caller passes as
-// the name, its hash, its hints and a copy of the text kept for the whole
+// the name, its hash, its hints and a copy of its characters kept for the whole
 // run (or none). It answers for that very view only, not for a part of it
 // such as the leading name of a member access.
 struct NameHint {

@@ -7,7 +7,8 @@
 //             bit 1: the word file starts with a list of C keywords;
 //             bit 2: with bit 2 of byte 0, a lone -f ends the command line
 //             and no source is named;
-//             bit 3: -l, the learning dialogue, its keys on standard input
+//             bit 3: -l, the learning dialogue, its keys on standard input;
+//             bit 4: --modern
 //   the rest  pieces separated by the line "====":
 //             a.c, h.h, b.c (absent: one source file only), words for
 //             res_word.txt, win_res.txt, the -f value (cut at its first NUL),
@@ -168,6 +169,7 @@ Outcome run_once(const uint8_t* data, std::size_t size, bool wide) {
   write_file(base + "keys", piece(6));
 
   std::vector<std::string> args{"vorn"};
+  if (more & 16) args.push_back("--modern");
   if (wide) args.push_back("-w");
   if (learn) args.push_back("-l");
   if (flags & 1) args.push_back("-m");

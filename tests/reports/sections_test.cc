@@ -20,7 +20,6 @@ struct HandMadeRun {
   HandMadeRun() {
     modules.module_table = {"[unknown]", "main.c", "util.c"};
     scan.type_table.push_back("count_t");
-    ++scan.type_count;
   }
   vorn::FuncNode* function(const char* name, int type, int module, int origin) {
     vorn::DeclFacts d;

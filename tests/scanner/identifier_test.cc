@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Identifiers, ::testing::ValuesIn(kNames));
 TEST(TypeNames, AddedNamesGoIntoTheTableAndTheWords) {
   ScanFixture s;
   s.scan("typedef int COUNT;\nstruct node { int v; } n;\n");
-  ASSERT_EQ(s.ctx.scan.type_count, 22);
+  ASSERT_EQ(s.ctx.scan.type_count(), 22);
   EXPECT_EQ(s.ctx.scan.type_table[20], "COUNT");
   EXPECT_EQ(s.ctx.scan.type_table[21], "node");
   EXPECT_TRUE(vorn::check_word(s.ctx.words.word_tree, "COUNT", false));
@@ -71,7 +71,7 @@ TEST(TypeNames, BuiltInNameOnlyWorksWhenReserved) {
   words.erase(words.find("FILE\n"), 5);
   ScanFixture s(words);
   s.scan("FILE *a;\ntypedef int FILE;\nFILE x;\n");
-  EXPECT_EQ(s.ctx.scan.type_count, 21);
+  EXPECT_EQ(s.ctx.scan.type_count(), 21);
   EXPECT_EQ(s.ctx.scan.type_table[20], "FILE");
   EXPECT_EQ(s.globals(), "FILE:0@1 a:0@1 x:7@3");
 }
@@ -83,7 +83,7 @@ TEST(TypeNames, FullTableDeclinesFurtherNames) {
   for (int i = 0; i < 180; ++i) text += "typedef int T" + std::to_string(i) + ";\n";
   ScanFixture s;
   s.scan(text);
-  ASSERT_EQ(s.ctx.scan.type_count, 200);
+  ASSERT_EQ(s.ctx.scan.type_count(), 200);
   EXPECT_EQ(s.ctx.scan.type_table[199], "T179");
 
   s.scan(
@@ -91,7 +91,7 @@ TEST(TypeNames, FullTableDeclinesFurtherNames) {
       "T180 y;\n"
       "struct S { int m; } s;\n"
       "S t;\n");
-  EXPECT_EQ(s.ctx.scan.type_count, 200);
+  EXPECT_EQ(s.ctx.scan.type_count(), 200);
   EXPECT_EQ(s.ctx.scan.type_table.size(), 200u);
   EXPECT_EQ(s.decl().tag_type, 0);
   EXPECT_FALSE(vorn::check_word(s.ctx.words.word_tree, "T180", false));

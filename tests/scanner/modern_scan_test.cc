@@ -55,6 +55,7 @@ const ScanCase kLexer[] = {
     {"escaped quote", "char *s = \"a\\\"{\";\nint f(void) {\n}\n", "s:2@1", "f:1:2@"},
     {"brace in a character literal", "char c = '{';\nint f(void) {\n}\n", "c:2@1", "f:1:2@"},
     {"literal right after a name", "wchar_t *w = L\"{\";\nint f(void) {\n}\n", "L:0@1 w:0@1 wchar_t:0@1", "f:1:2@"},
+    {"'_' after a digit", "int x = 1_y;\nint f(void) {\n}\n", "x:1@1 y:0@1", "f:1:2@"},
     {"unclosed quote ends with its line", "#warning don't\nint f(void) {\n}\n", "don:0@1 warning:0@1", "f:1:2@"},
 };
 INSTANTIATE_TEST_SUITE_P(Lexer, Modern, ::testing::ValuesIn(kLexer));

@@ -262,6 +262,9 @@ def main():
         shutil.copytree(files, run)
         if common and not os.path.exists(os.path.join(run, "res_word.txt")):
             shutil.copy(common, run)
+        setup = os.path.join(case_dir, "setup")
+        if os.path.isfile(setup):
+            subprocess.run(["bash", setup], cwd=run, check=True)
         report = subprocess.run([vorn] + args, cwd=run, capture_output=True, stdin=subprocess.DEVNULL)
         site_run = subprocess.run([vorn, "--html", os.path.join(work, "site")] + args, cwd=run,
                                   capture_output=True, stdin=subprocess.DEVNULL)

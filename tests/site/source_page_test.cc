@@ -92,6 +92,8 @@ TEST_F(SourcePage, MarksAndLinks) {
        line(1, "<a href=../f.html#p-%3Eops-%3Eopen>p-&gt;ops-&gt;open</a>(<a href=../g.html#g>g</a>)")},
       {"a member of a call's result, as the scanner joins it", "OPS(p)->ops->open(x)",
        line(1, "OPS(<a href=../f.html#p-%3Eops-%3Eopen>p)-&gt;ops-&gt;open</a>(x)")},
+      {"a member the line has alone", "(x)->g h.g",
+       line(1, "(x)-&gt;<a href=../g.html#g>g</a> h.<a href=../g.html#g>g</a>")},
       {"a '#' before a word that is no directive", "#define S(g) #g",
        line(1, "<b>#define</b> S(<a href=../g.html#g>g</a>) #<a href=../g.html#g>g</a>")},
       {"numbers keep their letters", "0x1Fg 1e5 g",

@@ -1,0 +1,69 @@
+// One file scanned ahead of the run (a job) and what a worker holds to scan
+// it: the job's buffers, kept for the next file where small, what they hold
+// in memory, and the scan of the job's file into its record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/source_feed.h"
+#include "scanner/decl_state.h"
+#include "scanner/scan_record.h"
+#include "scanner/scan_state.h"
+#include "scanner/scanner.h"
+#include "scanner/word_cache.h"
+#include "symbols/symbol_store.h"
+
+namespace vorn {
+
+class HeaderHints;
+
+struct AheadJob {
+  SourceItem item;
+  uint64_t order = 0;    // its place among the files pushed
+  uint32_t passes = 0;   // scans of it made
+  bool read = false;     // the worker tried to read the file
+  bool opened = false;   // and it opened: text holds it
+  bool scanned = false;  // record holds its scan
+  std::size_t held = 0;  // bytes of text and record counted against the budget
+  bool passed = false;   // took its turn for the budget (or needed none)
+  std::vector<char> text;
+  ScanRecord record;
+  bool done = false;
+};
+
+// What a worker holds: what a scan reads (the options, the words, the
+// scanner's state, where headers are searched) and a store for the bodies it
+// prepares; no report, no work file, no module table.
+struct AheadWorker {
+  ScanOptions options;
+  std::vector<std::string> search_paths;
+  WordState words;
+  ScanState scan;
+  SymbolStore symbols;
+  HeaderHints* header_hints = nullptr;
+};
+
+template <class T>
+std::size_t bytes_of(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+// What a job holds in memory: its text and its record.
+std::size_t bytes_of(const AheadJob& job);
+
+// Ready for another file, with what it holds in memory kept where small.
+void reset_job(AheadJob& job);
+// Gives back what a job holds: the run reads and scans its file itself.
+void drop_job(AheadJob& job);
+
+// The scan of the job's text, read, from the state start, into its record.
+void scan_text(AheadWorker& worker, AheadJob& job, const DeclState& start);
+// Whether the job's file is to be read ahead: found, and not too large;
+// size is its length.
+bool locate_job(AheadWorker& worker, AheadJob& job, std::size_t& size);
+// Reads the job's file and scans it from the state nothing has touched.
+void scan_job(AheadWorker& worker, AheadJob& job);
+
+}  // namespace vorn
