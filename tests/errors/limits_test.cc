@@ -20,8 +20,12 @@ namespace {
 using vorn_test::ChildResult;
 using vorn_test::ChildSetup;
 using vorn_test::TempDir;
-using vorn_test::run_vorn;
+using vorn_test::run_vorn_at;
 using vorn_test::write_file;
+
+// Longer than any of these runs takes, even under a sanitizer: a run that
+// hangs is killed.
+constexpr int kPatience = 120;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -34,12 +38,6 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-ChildResult run_at(const TempDir& dir, const std::vector<std::string>& args, int threads, ChildSetup setup = {}) {
-  setup.env.push_back("VORN_THREADS=" + std::to_string(threads));
-  setup.patience_s = 120;
-  return run_vorn(dir, args, setup);
-}
 
 // Something like a library folder: the type table filled first, so that
 // the files after it are scanned ahead, and more functions than one chunk
@@ -85,10 +83,10 @@ TEST(Limits, ThreadsThatCannotBeHadAreDoneWithout) {
     write_file(dir / "p.c", p);
     ChildSetup limited;
     limited.address_space = rlim_t{40000} << 10;
-    ChildResult one = run_at(dir, {"-s", "p.c"}, 1, limited);
+    ChildResult one = run_vorn_at(dir, {"-s", "p.c"}, 1, kPatience, limited);
     if (one.status != 0) GTEST_SKIP() << "the program does not run in 40000 KB: " << one.err;
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 5018);
-    ChildResult eight = run_at(dir, {"-s", "p.c"}, 8, limited);
+    ChildResult eight = run_vorn_at(dir, {"-s", "p.c"}, 8, kPatience, limited);
     EXPECT_EQ(eight.signal, 0);
     EXPECT_EQ(eight.status, 0);
     EXPECT_EQ(eight.err, "");
@@ -101,14 +99,14 @@ TEST(Limits, ThreadsThatCannotBeHadAreDoneWithout) {
     ASSERT_NE(user, 0u);
     TempDir dir;
     const std::vector<std::string> args = write_library(dir, 40, 60);
-    ChildResult plain = run_at(dir, args, 1);
+    ChildResult plain = run_vorn_at(dir, args, 1, kPatience);
     ASSERT_EQ(plain.status, 0) << plain.err;
     for (int threads : {1, 8}) {
       SCOPED_TRACE(threads);
       ChildSetup limited;
       limited.as_user = user;
       limited.processes = 4;
-      ChildResult r = run_at(dir, args, threads, limited);
+      ChildResult r = run_vorn_at(dir, args, threads, kPatience, limited);
       ASSERT_NE(r.status, vorn_test::kSetupFailed) << "cannot run as user " << user;
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.status, 0);
@@ -126,12 +124,12 @@ TEST(Limits, RunThatFitsWithOneThreadFitsWithEight) {
   if (kSanitized) GTEST_SKIP() << "address space limits do not hold a sanitized program";
   TempDir dir;
   const std::vector<std::string> args = write_library(dir, 150, 60);
-  ChildResult plain = run_at(dir, args, 1);
+  ChildResult plain = run_vorn_at(dir, args, 1, kPatience);
   ASSERT_EQ(plain.status, 0) << plain.err;
   auto fits = [&](rlim_t mb, int threads) {
     ChildSetup limited;
     limited.address_space = mb << 20;
-    ChildResult r = run_at(dir, args, threads, limited);
+    ChildResult r = run_vorn_at(dir, args, threads, kPatience, limited);
     return r.status == 0 && r.err.empty() && vorn_test::mask_dates(r.out) == vorn_test::mask_dates(plain.out);
   };
   rlim_t low = 8, high = 1024;  // low does not fit, high does
@@ -159,11 +157,11 @@ TEST(Limits, MemoryHeldAheadDoesNotGrowWithTheThreads) {
   std::vector<std::string> args{"-s", "types.c"};
   for (int k = 0; k < 100; ++k) args.push_back("big.c");
 
-  ChildResult one = run_at(dir, args, 1);
+  ChildResult one = run_vorn_at(dir, args, 1, kPatience);
   ASSERT_EQ(one.status, 0);
   for (int threads : {8, 64}) {
     SCOPED_TRACE(threads);
-    ChildResult r = run_at(dir, args, threads);
+    ChildResult r = run_vorn_at(dir, args, threads, kPatience);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(vorn_test::mask_dates(r.out) == vorn_test::mask_dates(one.out)) << "the reports differ";
     EXPECT_LE(r.peak_kb, one.peak_kb + static_cast<long>(vorn::kAheadBudget >> 10))

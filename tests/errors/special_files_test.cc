@@ -20,7 +20,7 @@ namespace {
 using vorn_test::ChildResult;
 using vorn_test::ChildSetup;
 using vorn_test::TempDir;
-using vorn_test::run_vorn;
+using vorn_test::run_vorn_at;
 using vorn_test::write_file;
 
 // Longer than any of these runs takes: a run that blocks is killed.
@@ -70,12 +70,6 @@ void write_fixture_words(const TempDir& dir) {
   write_file(dir / "types.c", types);
 }
 
-ChildResult run_at(const TempDir& dir, const std::vector<std::string>& args, int threads, ChildSetup setup = {}) {
-  setup.env.push_back("VORN_THREADS=" + std::to_string(threads));
-  setup.patience_s = kPatience;
-  return run_vorn(dir, args, setup);
-}
-
 TEST(SpecialFiles, HeaderThatIsNotARegularFileDoesNotOpen) {
   for (Kind kind : {Kind::fifo, Kind::socket, Kind::link_to_fifo}) {
     SCOPED_TRACE(kind_name(kind));
@@ -91,7 +85,7 @@ TEST(SpecialFiles, HeaderThatIsNotARegularFileDoesNotOpen) {
     std::string one;
     for (int threads : {1, 8}) {
       SCOPED_TRACE(threads);
-      ChildResult r = run_at(dir, args, threads);
+      ChildResult r = run_vorn_at(dir, args, threads, kPatience);
       ASSERT_FALSE(r.timed_out);
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.err, "");
@@ -121,11 +115,11 @@ TEST(SpecialFiles, HeaderReadAlreadyIsNotOpenedAheadUnderAnotherPath) {
     write_file(dir / ("sub/" + name), vorn_test::numbered("#include \"h.h\"\nint b", k, "(void)\n{\n}\n"));
     args.push_back("sub/" + name);
   }
-  ChildResult one = run_at(dir, args, 1);
+  ChildResult one = run_vorn_at(dir, args, 1, kPatience);
   ASSERT_FALSE(one.timed_out);
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.out.find("Unable to open"), std::string::npos) << one.out;
-  ChildResult eight = run_at(dir, args, 8);
+  ChildResult eight = run_vorn_at(dir, args, 8, kPatience);
   ASSERT_FALSE(eight.timed_out);
   EXPECT_EQ(eight.status, 0);
   EXPECT_TRUE(vorn_test::mask_dates(eight.out) == vorn_test::mask_dates(one.out)) << "the reports differ";
@@ -144,7 +138,7 @@ TEST(SpecialFiles, PipeHeaderAfterAPendingDeclaration) {
     ChildSetup setup;
     setup.stdin_piped = true;
     setup.stdin_text = "int from_stdin(void)\n{\n}\n";
-    ChildResult r = run_at(dir, {"-s", "types.c", "p.c", "s.c"}, threads, setup);
+    ChildResult r = run_vorn_at(dir, {"-s", "types.c", "p.c", "s.c"}, threads, kPatience, setup);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Module 3: s.c\n* * * Unable to open: /dev/stdin\n"), std::string::npos) << r.out;
@@ -174,7 +168,7 @@ TEST(SpecialFiles, WordFileThatIsNotARegularFileIsNotFound) {
       ::unlink((dir / c.file).c_str());
       ASSERT_TRUE(make_special(dir / c.file, kind));
       for (int threads : {1, 8}) {
-        ChildResult r = run_at(dir, c.args, threads);
+        ChildResult r = run_vorn_at(dir, c.args, threads, kPatience);
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);

@@ -42,6 +42,27 @@ std::string function_summary(const std::string& lines) {
 
 std::string header_name(int i) { return vorn_test::numbered("h", i, ".h"); }
 
+std::string function_name(int i) {
+  char fn[16];
+  std::snprintf(fn, sizeof fn, "f%05d", i);
+  return fn;
+}
+
+// Header i of a chain of depth headers: it includes the next one, then
+// declares its own function.
+std::string chain_header(int i, int depth) {
+  std::string text;
+  if (i + 1 < depth) {
+    text = "#include \"";
+    text += header_name(i + 1);
+    text += "\"\n";
+  }
+  text += "int ";
+  text += function_name(i);
+  text += "(int a);\n";
+  return text;
+}
+
 std::string padded(const std::string& module) {
   return module.size() >= 12 ? module : module + std::string(12 - module.size(), ' ');
 }
@@ -114,18 +135,7 @@ class IncludeRun : public ::testing::Test {
 // it are done and must carry its own header's name.
 TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   constexpr int kDepth = 10000;
-  char fn[16];
-  for (int i = 0; i < kDepth; ++i) {
-    std::string text;
-    if (i + 1 < kDepth) {
-      text = "#include \"";
-      text += header_name(i + 1);
-      text += "\"\n";
-    }
-    std::snprintf(fn, sizeof fn, "f%05d", i);
-    text += "int " + std::string(fn) + "(int a);\n";
-    write_file(dir_ / header_name(i), text);
-  }
+  for (int i = 0; i < kDepth; ++i) write_file(dir_ / header_name(i), chain_header(i, kDepth));
   write_file(dir_ / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");
 
   ASSERT_EQ(run({"-s", "m.c"}), 0);
@@ -140,10 +150,7 @@ TEST_F(IncludeRun, TenThousandNestedHeadersAreAllListedWithTheirDepth) {
   }
   expected += "\f\n";
   std::string lines;
-  for (int i = 0; i < kDepth; ++i) {
-    std::snprintf(fn, sizeof fn, "f%05d", i);
-    lines += undefined_line(header_name(i), fn);
-  }
+  for (int i = 0; i < kDepth; ++i) lines += undefined_line(header_name(i), function_name(i));
   lines += defined_line("m.c", 2, "main");
   expected += function_summary(lines);
   expect_same_text(out_, expected);
@@ -158,21 +165,10 @@ TEST(IncludeChain, ThirtyThousandHeadersUnderTightLimits) {
   vorn_test::TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   fs::copy_file(fs::path(VORN_SOURCE_DIR) / "tests/golden/common/res_word.txt", dir / "res_word.txt");
-  char fn[16];
   std::string summary_lines;
   for (int i = 0; i < kDepth; ++i) {
-    std::string text;
-    if (i + 1 < kDepth) {
-      text = "#include \"";
-      text += header_name(i + 1);
-      text += "\"\n";
-    }
-    std::snprintf(fn, sizeof fn, "f%05d", i);
-    text += "int ";
-    text += fn;
-    text += "(int a);\n";
-    write_file(dir / header_name(i), text);
-    summary_lines += undefined_line(header_name(i), fn);
+    write_file(dir / header_name(i), chain_header(i, kDepth));
+    summary_lines += undefined_line(header_name(i), function_name(i));
   }
   summary_lines += defined_line("m.c", 2, "main");
   write_file(dir / "m.c", "#include \"h0.h\"\nint main()\n{\n}\n");

@@ -217,6 +217,15 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
   return r;
 }
 
+// Runs the program with VORN_THREADS=threads, killed after patience_s
+// seconds.
+inline ChildResult run_vorn_at(const TempDir& dir, const std::vector<std::string>& args, int threads, int patience_s,
+                               ChildSetup setup = {}) {
+  setup.env.push_back("VORN_THREADS=" + std::to_string(threads));
+  setup.patience_s = patience_s;
+  return run_vorn(dir, args, setup);
+}
+
 // The reserved words the fixtures need.
 inline void write_words(const TempDir& dir) {
   write_file(dir / "res_word.txt", "int\nchar\nvoid\nreturn\ninclude\nfor\n");
