@@ -3,6 +3,9 @@
 #
 # A case folder holds:
 #   args             the arguments, one per line (an empty file: none)
+#   fixture          optional: the name of a folder under fixtures/ whose
+#                    files are copied in first, for inputs that several cases
+#                    share (files/ is copied over them)
 #   files/           the input files; the program runs in a fresh copy of it
 #   stdin            optional standard input (default: empty)
 #   setup            optional shell lines run in the copy before the program
@@ -21,6 +24,11 @@ case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/run"
+if [ -f "$case_dir/fixture" ]; then
+  fixture="$(dirname "$case_dir")/fixtures/$(cat "$case_dir/fixture")"
+  [ -d "$fixture" ] || { echo "no fixture $fixture"; exit 2; }
+  cp -a "$fixture/." "$work/run/"
+fi
 if [ -d "$case_dir/files" ]; then cp -a "$case_dir/files/." "$work/run/"; fi
 if [ ! -e "$work/run/res_word.txt" ] && [ ! -e "$work/run/.no_res_word" ]; then
   cp "$(dirname "$case_dir")/common/res_word.txt" "$work/run/"

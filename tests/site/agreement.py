@@ -4,12 +4,13 @@
 Usage: agreement.py VORN CASE_DIR [ARG...]
 
 Runs the program twice on the files of CASE_DIR (a folder of sources with a
-res_word.txt, or a golden case folder with files/ and args): once for the
-whole text report, once with --html. Then reads the site's data files and
-the report's sections and compares the globals with their reference lines,
-the function summary, every verbose block (users, calls, parameters, locals,
-globals), the callers, the call tree's lines, and the links of the source
-pages at the report's reference lines. ARG... replace the case's arguments.
+res_word.txt, or a golden case folder with args, files/ and maybe a
+fixture): once for the whole text report, once with --html. Then reads the
+site's data files and the report's sections and compares the globals with
+their reference lines, the function summary, every verbose block (users,
+calls, parameters, locals, globals), the callers, the call tree's lines, and
+the links of the source pages at the report's reference lines. ARG...
+replace the case's arguments.
 """
 
 import json
@@ -233,21 +234,27 @@ def site_tree_lines(site):
 
 
 def case_inputs(case_dir, override):
-    """The folder to copy and the arguments."""
+    """The folders to copy, in order, and the arguments."""
     files = os.path.join(case_dir, "files")
-    if os.path.isdir(files):
+    fixture = os.path.join(case_dir, "fixture")
+    if os.path.isdir(files) or os.path.isfile(fixture):
         args = open(os.path.join(case_dir, "args")).read().split("\n")
         args = [a for a in args if a]
-        common = os.path.join(os.path.dirname(case_dir), "common", "res_word.txt")
-        return files, args, common
+        golden = os.path.dirname(case_dir)
+        folders = []
+        if os.path.isfile(fixture):
+            folders.append(os.path.join(golden, "fixtures", open(fixture).read().strip()))
+        if os.path.isdir(files):
+            folders.append(files)
+        return folders, args, os.path.join(golden, "common", "res_word.txt")
     common = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "common", "res_word.txt")
-    return case_dir, ["*.c"], common
+    return [case_dir], ["*.c"], common
 
 
 def main():
     vorn = os.path.abspath(sys.argv[1])
     case_dir = os.path.abspath(sys.argv[2])
-    files, args, common = case_inputs(case_dir, sys.argv[3:])
+    folders, args, common = case_inputs(case_dir, sys.argv[3:])
     if len(sys.argv) > 3:
         args = sys.argv[3:]
     args = [a for a in args if a not in SECTION_OPTIONS]
@@ -259,7 +266,9 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         run = os.path.join(work, "run")
-        shutil.copytree(files, run)
+        os.mkdir(run)
+        for folder in folders:
+            shutil.copytree(folder, run, dirs_exist_ok=True)
         if common and not os.path.exists(os.path.join(run, "res_word.txt")):
             shutil.copy(common, run)
         setup = os.path.join(case_dir, "setup")

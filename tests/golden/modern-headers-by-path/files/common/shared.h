@@ -1,4 +1,0 @@
-static int shared(int v)
-{
-  return v * 2;
-}

@@ -1,4 +1,0 @@
-static int dec_prefix(int v)
-{
-  return v - 1;
-}

@@ -1,7 +1,0 @@
-#include "prefix.h"
-#include "../common/shared.h"
-
-int main(void)
-{
-  return enc_prefix(shared(1));
-}

@@ -1,4 +1,0 @@
-static int enc_prefix(int v)
-{
-  return v + 1;
-}

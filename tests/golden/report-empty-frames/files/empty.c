@@ -1,2 +1,0 @@
-/* Nothing to cross-reference in this module. */
-
