@@ -25,6 +25,7 @@
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$REPO/bench/packages.sh"
 WORK=${VORN_BENCH_DIR:-/tmp/vorn-modern}
 RUNS=5
 VERBOSE=
@@ -51,16 +52,7 @@ COMPARE=(python3 "$REPO/bench/modern_compare.py")
 # --- tools -------------------------------------------------------------------
 PACKAGES=(universal-ctags cscope linux-source-6.1 glibc-source cmake ninja-build g++ xz-utils npm python3)
 if [ "$INSTALL" = 1 ]; then
-  missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
-    $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
-  fi
+  install_missing "${PACKAGES[@]}"
 fi
 for t in ctags cscope npm python3 cmake ninja; do
   command -v "$t" >/dev/null || { echo "modern.sh: $t is missing" >&2; exit 2; }

@@ -34,6 +34,7 @@
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$REPO/bench/packages.sh"
 WORK=${VORN_BENCH_DIR:-/tmp/vorn-bench}
 RUNS=5
 INSTALL=1
@@ -77,16 +78,7 @@ if [ "$INSTALL" = 1 ]; then
     echo "peers.sh: installing needs Debian's apt-get; use --no-install with the tools in place" >&2
     exit 2
   fi
-  missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
-    $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
-  fi
+  install_missing "${PACKAGES[@]}"
 fi
 for t in cscope ctags gtags cflow cmake ninja c++; do
   command -v "$t" >/dev/null || { echo "peers.sh: $t is missing" >&2; exit 2; }
