@@ -1,10 +1,29 @@
 #include "driver/site_run.h"
 
+#include <signal.h>
+
+#include <atomic>
+
 #include "driver/fatal.h"
 #include "driver/run_context.h"
 #include "site/site_writer.h"
 
 namespace vorn {
+
+namespace {
+
+// A signal that ends the run while the site is written asks the writer to
+// stop; it removes what it wrote, and the signal is raised again after.
+std::atomic<bool> stop_writing{false};
+volatile sig_atomic_t stop_signal = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void on_stop_signal(int sig) {
+  stop_signal = sig;
+  stop_writing.store(true);
+}
+
+}  // namespace
 
 int check_site_target(RunContext& ctx) {
   std::string message = check_site_directory(ctx.options.long_options.html_dir);
@@ -24,8 +43,26 @@ int write_site_of_run(RunContext& ctx) {
                ctx.work_file,
                ctx.options.opt_windows == 1,
                ctx.scan.proc_list,
-               ctx.threads};
+               ctx.threads,
+               &stop_writing};
+  static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+  // A signal that is ignored (SIGHUP under nohup) stays ignored.
+  struct sigaction stop_action = {}, saved[3];
+  bool caught[3] = {};
+  stop_action.sa_handler = on_stop_signal;
+  sigemptyset(&stop_action.sa_mask);
+  for (int i = 0; i < 3; ++i)
+    caught[i] = ::sigaction(kStopSignals[i], nullptr, &saved[i]) == 0 && saved[i].sa_handler != SIG_IGN &&
+                ::sigaction(kStopSignals[i], &stop_action, nullptr) == 0;
   std::string message = write_site(in, ctx.options.long_options.html_dir);
+  for (int i = 0; i < 3; ++i)
+    if (caught[i]) ::sigaction(kStopSignals[i], &saved[i], nullptr);
+  if (stop_signal != 0) {
+    // Ended as the signal would have ended it, now that nothing is left half.
+    ctx.out.flush();
+    ::raise(stop_signal);
+    return 1;
+  }
   if (message.empty()) return 0;
   write_error(ctx, message + "\n");
   return 1;

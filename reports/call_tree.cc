@@ -1,4 +1,7 @@
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "reports/report_context.h"
@@ -165,12 +168,22 @@ void print_all_as_roots(ReportContext& ctx) {
   // The walk comes back to the records of the callees it lists: a reader
   // keeps more blocks than one that reads each record once.
   constexpr std::size_t kReaderBlocks = 64;
+  std::mutex states_mutex;
+  std::unordered_map<const WorkFile*, std::unique_ptr<TreeState>> states;
   print_in_chunks(
       ctx, roots.size(), kRootsPerChunk,
       [&](std::size_t begin, std::size_t end, Output& out, WorkFile& reader) {
-        const bool own = &out == &ctx.out;
-        TreeState local;
-        TreeState& state = own ? ctx.tree : local;
+        // Each thread keeps one walk state, and with it the callee entries
+        // it has read, for all the chunks it formats: a subtree that comes
+        // back in a later chunk is not read again. The run's is its own.
+        TreeState* own = &ctx.tree;
+        if (&reader != &ctx.work_file) {
+          std::lock_guard<std::mutex> lock(states_mutex);
+          std::unique_ptr<TreeState>& s = states[&reader];
+          if (!s) s = std::make_unique<TreeState>();
+          own = s.get();
+        }
+        TreeState& state = *own;
         state.depth_limit = ctx.tree.depth_limit;
         state.tree_line_done = begin > first_printed ? 1 : line_done;
         TreeWalk walk{state, out, reader, ctx.modules, ctx.symbols.func_tree};

@@ -1,6 +1,7 @@
 // What the site is made from: the run's findings, read only.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct SiteInput {
   bool windows = false;                          // -m: the tree starts at WinMain and the window procedures
   const std::vector<std::string>& window_procs;  // in order of capture
   int threads = 1;
+  // Set from outside (a signal) to stop the writing: the files written so
+  // far are removed and the directory is left as it was.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 }  // namespace vorn

@@ -91,7 +91,7 @@ struct Job {
 
 class SiteJobs {
  public:
-  SiteJobs(const SiteInput& in, SiteTables& tables, std::string root)
+  SiteJobs(const SiteInput& in, const SiteTables& tables, std::string root)
       : in_(in), tables_(tables), links_(in), root_(std::move(root)) {}
 
   std::string run() {
@@ -129,6 +129,12 @@ class SiteJobs {
     for (;;) {
       const std::size_t j = next_.fetch_add(1);
       if (j >= jobs_.size() || failed_.load()) return;
+      if (in_.stop != nullptr && in_.stop->load()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (error_.empty()) error_ = "stopped";
+        failed_.store(true);
+        return;
+      }
       const Job& job = jobs_[j];
       if (job.kind == JobKind::function_details && !reading) {
         reader.read_from(in_.work_file, 16);
@@ -280,6 +286,7 @@ std::string write_site(const SiteInput& in, const std::string& dir) {
   if (!write_file(temp + "/" + kSiteMarker, "A site written by vorn: it may be written over by the next.\n"))
     return fail("cannot write " + temp + "/" + kSiteMarker + ": " + error_text(errno));
 
+  if (in.stop != nullptr && in.stop->load()) return fail("stopped");
   const bool exists = path_kind(target) == PathKind::directory;
   if (int e = swap_directory_into_place(temp, target, exists); e != 0)
     return fail("cannot put the site in place at " + dir + ": " + error_text(e));

@@ -8,9 +8,11 @@ import html as htmllib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 VORN = os.path.abspath(sys.argv[1])
 EXAMPLES = os.path.abspath(sys.argv[2])
@@ -111,6 +113,33 @@ def test_interrupted_run_leaves_the_old_site(work):
     r = run(src, "--html", target, "big.c", shell_prefix="ulimit -f 1024")
     assert r.returncode != 0, r
     assert snapshot(target) == before, "the old site was changed"
+
+
+def test_stopped_run_leaves_a_whole_site_and_nothing_else(work):
+    src = os.path.join(work, "big")
+    os.mkdir(src)
+    shutil.copy(os.path.join(EXAMPLES, "res_word.txt"), src)
+    for i in range(300):
+        with open(os.path.join(src, f"f{i}.c"), "w") as f:
+            f.write("".join(f"int v{i}_{k};\n" for k in range(2000)))
+    target = os.path.join(work, "site")
+    assert run(src, "--html", target, "*.c").returncode == 0
+    complete = snapshot(target)
+    assert run(src, "--html", target, "f1.c").returncode == 0
+    old = snapshot(target)
+    # Stopped at several moments, while it scans or while it writes: the
+    # old site or the new one, whole, and nothing beside it.
+    for delay in (0.05, 0.15, 0.3):
+        p = subprocess.Popen([VORN, "--html", target, "*.c"], cwd=src, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        time.sleep(delay)
+        p.send_signal(signal.SIGINT)
+        status = p.wait()
+        assert status in (0, -signal.SIGINT), status
+        now = snapshot(target)
+        assert now == old or now == complete, "a site in part"
+        assert leftovers(work, "site") == [], leftovers(work, "site")
+        assert run(src, "--html", target, "f1.c").returncode == 0
 
 
 def test_hostile_names_and_text(work):
