@@ -28,15 +28,32 @@ NameHint hint_of(const FileScan& fs) {
 }  // namespace
 
 void ApplyingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
-  const NameHint hint = hint_of(fs);
-  record_symbol(t_.symbols, decl_facts(d), t_.modules.cur_module, fs.ident_buf, fs.line_no, fs.brace_depth, kind,
-                &hint);
+  apply_symbol(kind, hint_of(fs), fs.line_no, fs.brace_depth, decl_facts(d));
 }
 
 void ApplyingSink::global(const FileScan& fs, const DeclState& d) {
-  const NameHint hint = hint_of(fs);
-  note_variable(t_.symbols, decl_facts(d), t_.modules.cur_module, t_.symbols.global_tree, fs.ident_buf, fs.line_no,
-                NoteMode::add, &hint);
+  apply_global(hint_of(fs), fs.line_no, decl_facts(d));
+}
+
+void ApplyingSink::apply_symbol(SymbolKind kind, const NameHint& name, int line, int depth, const DeclFacts& d) {
+  record_symbol(t_.symbols, d, t_.modules.cur_module, name.text, line, depth, kind, &name);
+}
+
+void ApplyingSink::apply_global(const NameHint& name, int line, const DeclFacts& d) {
+  note_variable(t_.symbols, d, t_.modules.cur_module, t_.symbols.global_tree, name.text, line, NoteMode::add, &name);
+}
+
+void ApplyingSink::apply_callee(const NameHint& name, int line, const DeclFacts& d) {
+  record_callee(t_.symbols, d, t_.modules.cur_module, name.text, line, &name);
+}
+
+void ApplyingSink::apply_global_use(const NameHint& name, int line, const DeclFacts& d, AheadUse use,
+                                    int32_t& slot_type) {
+  record_global_use(t_.symbols, d, t_.modules.cur_module, name.text, line, use, slot_type, &name);
+}
+
+void ApplyingSink::apply_prepared_close(const PreparedRecords& in, std::size_t i, const int32_t* types) {
+  close_prepared_function(t_.symbols, t_.work_file, t_.modules.cur_module, in, i, types);
 }
 
 void ApplyingSink::close_body() { close_function(t_.symbols, t_.work_file); }
@@ -62,14 +79,16 @@ void ApplyingSink::follow_include(std::string_view rest, const HeaderAhead* ahea
   if (ahead != nullptr) {
     opened = ahead->opened;
   } else if (modern) {
-    const HeaderFound found = read_header_once(t_.search_paths, source_dir_, target.name, m.paths_read, next.own_text, own_path);
+    const HeaderFound found =
+        read_header_once(t_.search_paths, source_dir_, target.name, m.paths_read, next.own_text, own_path);
     if (found == HeaderFound::read_before) return;
     opened = found == HeaderFound::read;
   } else {
     opened = read_header(t_.search_paths, source_dir_, target.name, next.own_text, own_path);
   }
   if (!opened) {
-    m.listing.push_back(ListedFile{ListedFile::Kind::unopened, 0, scan_.include_depth + 1, std::string(target.name), {}});
+    m.listing.push_back(
+        ListedFile{ListedFile::Kind::unopened, 0, scan_.include_depth + 1, std::string(target.name), {}});
     out.put("* * * Unable to open: ");
     out.put(target.name);
     out.put('\n');

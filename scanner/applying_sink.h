@@ -12,6 +12,7 @@
 namespace vorn {
 
 class Output;
+struct PreparedRecords;
 class ErrorOutput;
 class WorkFile;
 struct ModuleTable;
@@ -57,6 +58,19 @@ class ApplyingSink final : public ScanSink {
   void window_proc(std::string_view name) override;
   void include(std::string_view rest, const FileScan&) override { follow_include(rest, nullptr); }
   ApplyingSink* applying() override { return this; }
+
+  // The same findings as a record made ahead holds them: the name with its
+  // cached places, the declaration facts at it. Replaying a record is
+  // applying its events here.
+  void apply_symbol(SymbolKind kind, const NameHint& name, int line, int depth, const DeclFacts& d);
+  void apply_global(const NameHint& name, int line, const DeclFacts& d);
+  // A call and a global use in a body prepared ahead: what only the run does
+  // of them. slot_type is the type of the body's entry for the global.
+  void apply_callee(const NameHint& name, int line, const DeclFacts& d);
+  void apply_global_use(const NameHint& name, int line, const DeclFacts& d, AheadUse use, int32_t& slot_type);
+  // The close of a body prepared ahead: record i of in, with the types of
+  // the body's globals.
+  void apply_prepared_close(const PreparedRecords& in, std::size_t i, const int32_t* types);
 
   // ahead, when given, is the header as a scan ahead found it. A header to
   // scan is left in the scan state's header, its module entry current: the

@@ -255,21 +255,19 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
     switch (e.op) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
-        const std::string_view name = record.name_of(e);
-        const int module = t.modules.cur_module;
-        const NameHint hint{name, record.hash_of(e), &hints[base + e.name], Name()};
+        const NameHint name{record.name_of(e), record.hash_of(e), &hints[base + e.name], Name()};
         switch (e.ahead) {
           case ScanRecord::kGlobalUse:
-            record_global_use(store, e.decl, module, name, e.line, e.use, store.ahead_types[e.slot], &hint);
+            sink.apply_global_use(name, e.line, e.decl, e.use, store.ahead_types[e.slot]);
             break;
           case ScanRecord::kCallee:
-            record_callee(store, e.decl, module, name, e.line, &hint);
+            sink.apply_callee(name, e.line, e.decl);
             break;
           default:
             if (e.op == ScanRecord::kSymbol)
-              record_symbol(store, e.decl, module, name, e.line, e.depth, e.kind, &hint);
+              sink.apply_symbol(e.kind, name, e.line, e.depth, e.decl);
             else
-              note_variable(store, e.decl, module, store.global_tree, name, e.line, NoteMode::add, &hint);
+              sink.apply_global(name, e.line, e.decl);
             if (e.ahead == ScanRecord::kBodyStart) {
               ++t.ahead_counts.bodies;
               store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
@@ -280,10 +278,9 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
       }
       case ScanRecord::kClose:
         if (e.ahead == ScanRecord::kBodyEnd)
-          close_prepared_function(store, t.work_file, t.modules.cur_module, record.prepared, e.slot,
-                                  store.ahead_types.data());
+          sink.apply_prepared_close(record.prepared, e.slot, store.ahead_types.data());
         else
-          close_function(store, t.work_file);
+          sink.close_body();
         break;
       case ScanRecord::kWindowProc:
         sink.window_proc(record.name_of(e));

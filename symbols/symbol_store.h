@@ -26,9 +26,9 @@ struct DeclFacts {
 
 // A variable, constant, parameter or other non-function name.
 struct VarNode {
-  Name name;  // for a member access, the whole chain, such as p->next
+  Name name;         // for a member access, the whole chain, such as p->next
   int32_t type = 0;  // index into the type table
-  RefList refs;  // oldest first; the newest is refs.back(); never empty
+  RefList refs;      // oldest first; the newest is refs.back(); never empty
 
   // Made ready for another name, keeping the storage.
   void recycle() {
@@ -54,8 +54,8 @@ struct CalleeName {
 struct FuncDetails {
   std::vector<CallNode> calls;    // in order of first call, each name once
   NameTable<CalleeName> callees;  // the names in calls, for the test of a repeated call
-  VarTable locals;                  // parameters and local names
-  VarTable globals;                 // global names used
+  VarTable locals;                // parameters and local names
+  VarTable globals;               // global names used
 
   void clear() {
     calls.clear();
@@ -67,13 +67,12 @@ struct FuncDetails {
 
 struct FuncNode {
   Name name;
-  int32_t type = 1;    // return type, fixed when the record is made
-  RefList users;  // calls and prototypes, oldest first
-  int32_t module = 0;  // module of the definition, or of the first occurrence
-  int32_t origin = 0;  // line of the definition; 0 not defined; -1 only prototyped
-  int64_t record_pos = -1;  // position of the detail record in the work file
+  int32_t type = 1;                      // return type, fixed when the record is made
+  RefList users;                         // calls and prototypes, oldest first
+  int32_t module = 0;                    // module of the definition, or of the first occurrence
+  int32_t origin = 0;                    // line of the definition; 0 not defined; -1 only prototyped
+  int64_t record_pos = -1;               // position of the detail record in the work file
   std::unique_ptr<FuncDetails> details;  // made on first use (open_details)
-
 };
 
 using FuncTable = NameTable<FuncNode>;
@@ -128,7 +127,9 @@ struct NameHint {
 inline bool hinted(const NameHint* h, std::string_view name) {
   return h != nullptr && name.data() == h->text.data() && name.size() == h->text.size();
 }
-inline uint64_t hash_of(const NameHint* h, std::string_view name) { return hinted(h, name) ? h->hash : hash_name(name); }
+inline uint64_t hash_of(const NameHint* h, std::string_view name) {
+  return hinted(h, name) ? h->hash : hash_name(name);
+}
 inline Name lasting_text(const NameHint* h, std::string_view name) { return hinted(h, name) ? h->lasting : Name(); }
 
 // The collections of f, made (or taken from the spare) on first use.
@@ -143,8 +144,8 @@ enum class NoteMode { find = 0, add = 1 };
 // global_use: an entry of a function's list of globals.
 FuncNode* new_func_node(const DeclFacts& d, int module, FuncTable& tree, std::string_view name, uint64_t h,
                         const NameHint* hint);
-VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
-                      uint64_t h, int line, const NameHint* hint, bool global_use);
+VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, uint64_t h,
+                      int line, const NameHint* hint, bool global_use);
 
 // The type a new record takes from the declaration state; global_use: an
 // entry of a function's list of globals.

@@ -71,7 +71,7 @@ void WorkFile::flush_writes() {
   rstart_ = rend_ = 0;
 }
 
-void WorkFile::put(std::string_view s) {
+void WorkFile::put_long(std::string_view s) {
   while (!s.empty()) {
     if (wlen_ == kBufferSize) flush_writes();
     std::size_t n = s.size() < kBufferSize - wlen_ ? s.size() : kBufferSize - wlen_;
@@ -81,7 +81,7 @@ void WorkFile::put(std::string_view s) {
   }
 }
 
-void WorkFile::put_int(long long v) {
+void WorkFile::put_int_slow(long long v) {
   char digits[24];
   put(std::string_view(digits, Output::format_int(v, digits)));
 }

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/output.h"
 
 namespace vorn {
 
@@ -37,8 +40,21 @@ class WorkFile {
     if (wlen_ == kBufferSize) flush_writes();
     wbuf_[wlen_++] = c;
   }
-  void put(std::string_view s);
-  void put_int(long long v);
+  void put(std::string_view s) {
+    if (s.size() <= kBufferSize - wlen_) {
+      std::memcpy(wbuf_.data() + wlen_, s.data(), s.size());
+      wlen_ += s.size();
+    } else {
+      put_long(s);
+    }
+  }
+  // Written in place where the buffer has room for any number.
+  void put_int(long long v) {
+    if (kBufferSize - wlen_ >= 24)
+      wlen_ += Output::format_int(v, wbuf_.data() + wlen_);
+    else
+      put_int_slow(v);
+  }
   // A write that failed (a full disk): the records after it are cut short.
   bool write_failed() const { return write_failed_; }
 
@@ -65,6 +81,8 @@ class WorkFile {
   static constexpr std::size_t kBlocks = 128;
   void flush_writes();
   int refill_and_get();
+  void put_long(std::string_view s);
+  void put_int_slow(long long v);
 
   int fd_ = -1;
   bool owns_fd_ = true;

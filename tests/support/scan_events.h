@@ -30,11 +30,12 @@ class EventSink final : public vorn::ScanSink {
   void symbol(vorn::SymbolKind kind, const vorn::FileScan& fs, const vorn::DeclState& d) override {
     static constexpr const char* kKinds[] = {"definition", "call", "prototype", "use"};
     text += kKinds[static_cast<int>(kind)];
-    text += ' ' + std::string(fs.ident_buf.view()) + ' ' + std::to_string(fs.line_no) + " depth=" + std::to_string(fs.brace_depth) +
-            " type=" + std::to_string(d.cur_type) + '\n';
+    text += ' ' + std::string(fs.ident_buf.view()) + ' ' + std::to_string(fs.line_no) +
+            " depth=" + std::to_string(fs.brace_depth) + " type=" + std::to_string(d.cur_type) + '\n';
   }
   void global(const vorn::FileScan& fs, const vorn::DeclState& d) override {
-    text += "global " + std::string(fs.ident_buf.view()) + ' ' + std::to_string(fs.line_no) + " type=" + std::to_string(d.cur_type) + '\n';
+    text += "global " + std::string(fs.ident_buf.view()) + ' ' + std::to_string(fs.line_no) +
+            " type=" + std::to_string(d.cur_type) + '\n';
   }
   void close_body() override { text += "close\n"; }
   void window_proc(std::string_view name) override {
