@@ -19,7 +19,6 @@
 
 namespace vorn {
 
-class HeaderHints;
 
 struct RunContext {
   Options options;
@@ -37,16 +36,13 @@ struct RunContext {
   ErrorOutput err;
   // Set when a "Can't find" or "Can't open" message was written.
   bool missing_input = false;
-  // On the contexts that scan files ahead: the headers the run has read,
-  // so far as known, and those other files scan ahead.
-  HeaderHints* header_hints = nullptr;
   // Threads the run may use (scanning ahead, formatting sections); 0 lets
   // the program choose when the run starts.
   int threads = 0;
   AheadCounts ahead_counts;
 
   // out_fd < 0 collects standard output in out.text() and standard error in
-  // err.text() (for tests, and on the workers, whose scans write nothing).
+  // err.text() (for tests).
   // The report goes out in writes of a megabyte: a write costs the kernel
   // more than the bytes it copies.
   explicit RunContext(int out_fd = 1)
