@@ -119,7 +119,7 @@ std::size_t Output::format_int(long long v, char* out) {
   return len;
 }
 
-void Output::put_int(long long v) {
+void Output::put_int_slow(long long v) {
   char digits[24];
   put(std::string_view(digits, format_int(v, digits)));
 }
@@ -131,14 +131,5 @@ void Output::put_int_left_slow(long long v, std::size_t width) {
   if (n < width) put_blanks(width - n);
 }
 
-void Output::put_left(std::string_view s, std::size_t width) {
-  put(s);
-  if (s.size() < width) put_blanks(width - s.size());
-}
-
-void Output::put_right(std::string_view s, std::size_t width) {
-  if (s.size() < width) put_blanks(width - s.size());
-  put(s);
-}
 
 }  // namespace vorn

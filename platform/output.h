@@ -40,11 +40,22 @@ class Output {
     put_repeated(' ', n);
   }
   void put_repeated(char c, std::size_t n);
-  void put_int(long long v);
+  void put_int(long long v) {
+    if (cap_ - len_ >= 24)
+      len_ += format_int(v, buf_ + len_);
+    else
+      put_int_slow(v);
+  }
   // "%-Ns": pads on the right, never cuts.
-  void put_left(std::string_view s, std::size_t width);
+  void put_left(std::string_view s, std::size_t width) {
+    put(s);
+    if (s.size() < width) put_blanks(width - s.size());
+  }
   // "%Ns": pads on the left, never cuts.
-  void put_right(std::string_view s, std::size_t width);
+  void put_right(std::string_view s, std::size_t width) {
+    if (s.size() < width) put_blanks(width - s.size());
+    put(s);
+  }
   // "%-Nd", written in place: the reports print one per line number.
   void put_int_left(long long v, std::size_t width) {
     if (cap_ - len_ < 24 + width) drain();
@@ -77,6 +88,7 @@ class Output {
   void write_out(const char* p, std::size_t n);
   void put_long(std::string_view s);
   void put_int_left_slow(long long v, std::size_t width);
+  void put_int_slow(long long v);
 
   int fd_;
   char* buf_;
