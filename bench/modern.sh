@@ -152,21 +152,18 @@ done
 [ "$KERNEL" = 1 ] || exit 0
 
 # --- kernel core and glibc stdio: the two modes side by side -------------------
-KC=/work/corpus/kernel-core
-KLIST=/work/corpus/kernel-core.list
-if [ ! -f "$KLIST" ]; then
-  KC=$WORK/kernel-core
-  if [ ! -d "$KC" ]; then
-    log "unpacking the kernel core"
-    mkdir -p "$KC"
-    tar xJf /usr/src/linux-source-6.1.tar.xz -C "$KC" --strip-components=1 \
-      linux-source-6.1/kernel linux-source-6.1/mm linux-source-6.1/fs linux-source-6.1/lib \
-      linux-source-6.1/include/linux
-    cp "$REPO/bench/kernel_words.txt" "$KC/res_word.txt"
-  fi
-  KLIST=$WORK/kernel-core.list
-  (cd "$KC" && find kernel mm fs lib include/linux -name '*.[ch]' | LC_ALL=C sort) > "$KLIST"
+KC=$WORK/kernel-core
+if [ ! -d "$KC" ]; then
+  log "unpacking the kernel core"
+  mkdir -p "$KC"
+  tar xJf /usr/src/linux-source-6.1.tar.xz -C "$KC" --strip-components=1 \
+    linux-source-6.1/kernel linux-source-6.1/mm linux-source-6.1/fs linux-source-6.1/lib \
+    linux-source-6.1/include/linux
 fi
+# The same words as the speed bench: the bundled ones and the kernel's own.
+cat "$REPO/examples/res_word.txt" "$REPO/bench/kernel_words.txt" > "$KC/res_word.txt"
+KLIST=$WORK/kernel-core.list
+(cd "$KC" && find kernel mm fs lib include/linux -name '*.[ch]' | LC_ALL=C sort) > "$KLIST"
 GL=$WORK/glibc
 if [ ! -d "$GL/libio" ]; then
   log "unpacking glibc's stdio"
