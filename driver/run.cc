@@ -26,7 +26,7 @@
 #include "reports/sections.h"
 #include "scanner/applying_sink.h"
 #include "scanner/include_stack.h"
-#include "scanner/speculation.h"
+#include "scanner/ahead_policy.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "words/learning.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "driver/run_context.h"
-#include "scanner/speculation.h"
+#include "scanner/ahead_policy.h"
 #include "symbols/module_table.h"
 
 namespace vorn {

@@ -9,7 +9,7 @@
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
 #include "scanner/scan_state.h"
-#include "scanner/speculation.h"
+#include "scanner/ahead_policy.h"
 #include "scanner/word_cache.h"
 #include "symbols/module_table.h"
 #include "symbols/symbol_store.h"

@@ -7,7 +7,7 @@
 #include "scanner/include_follow.h"
 #include "scanner/include_stack.h"
 #include "scanner/scan_state.h"
-#include "scanner/speculation.h"
+#include "scanner/ahead_policy.h"
 #include "symbols/module_table.h"
 #include "symbols/work_file.h"
 

@@ -1,6 +1,6 @@
 // The rules of the speculation: when a record made ahead applies, when the
 // rest of a file holds after a header, which file a worker scans again.
-#include "scanner/speculation.h"
+#include "scanner/ahead_policy.h"
 
 #include <gtest/gtest.h>
 
