@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <new>
 
 #include "driver/run_context.h"
@@ -13,11 +12,6 @@ namespace vorn {
 
 namespace {
 
-constexpr std::size_t kJobsPerWorker = 12;
-// Jobs are added this many at a time, or half the window if that is less.
-constexpr std::size_t kBatch = 8;
-// What a worker holds of its own, its files apart, as charged to the budget.
-constexpr std::size_t kWorkerCharge = std::size_t{256} << 10;
 bool starts_apart(const AheadJob& first, const AheadJob& second) {
   return starts_apart(first.scanned, first.record.end, second.scanned, second.record.start);
 }
@@ -33,52 +27,44 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
   // without, and so are the rest.
   try {
     contexts_.reserve(static_cast<std::size_t>(workers));
-    threads_.reserve(static_cast<std::size_t>(workers));
   } catch (const std::bad_alloc&) {
     workers = 0;
   }
+  if (!pool_.reserve(static_cast<std::size_t>(workers))) workers = 0;
   for (int i = 0; i < workers; ++i) {
     AheadWorker* c = nullptr;
     try {
       auto w = std::make_unique<AheadWorker>();
-      auto t = std::make_unique<WorkerThread>();
       w->options = scan_options(ctx.options);
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       c = w.get();
       contexts_.push_back(std::move(w));
-      threads_.push_back(std::move(t));
     } catch (const std::bad_alloc&) {
       break;
     }
-    bool started = threads_.back()->start([this, c, &ctx] {
+    bool started = pool_.add([this, c, &ctx] {
       bool copied = true;
       try {
         c->words.word_tree = ctx.words.word_tree;
         c->scan.type_table = ctx.scan.type_table;
       } catch (const std::bad_alloc&) {
         copied = false;
-        short_ = true;
+        window_.run_short();
         ++fallbacks_;
       }
       work(*c, !copied);
     });
     if (!started) {
-      threads_.pop_back();
       contexts_.pop_back();
       break;
     }
   }
-  // The run scans ahead too while it would wait: its lead counts as a
-  // worker's.
-  window_ = threads_.empty() ? 0 : kJobsPerWorker * (threads_.size() + 1);
-  batch_ = std::min(kBatch, window_ / 2);
-  // A worker's own state (its context, its stack, its caches) is part of
-  // what the workers hold: it comes off the budget first.
-  held_ = threads_.size() * kWorkerCharge;
-  if (!threads_.empty()) {
+  window_.open(static_cast<std::size_t>(pool_.size()));
+  if (!pool_.empty()) {
     try {
       relief_ = std::make_unique<MemoryRelief>(relieve, this);
+      window_.set_relief(relief_.get());
     } catch (const std::bad_alloc&) {
     }
   }
@@ -89,29 +75,21 @@ ScanAhead::~ScanAhead() { stop(); }
 void ScanAhead::stop() {
   if (stopped_) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(window_.mutex());
+    window_.close();
   }
   work_ready_.notify_all();
-  room_.notify_all();
-  for (auto& t : threads_) t->join();
+  pool_.join();
   // No worker is left: what follows needs no lock.
   stopped_ = true;
-  threads_.clear();
   contexts_.clear();
-  for (std::size_t i = 1; i < jobs_.size(); ++i) {
-    held_ -= jobs_[i]->held;
-    jobs_[i]->held = 0;
-    drop_job(*jobs_[i]);
-  }
-  used_.clear();
-  spare_.clear();
+  window_.clear_after_stop();
   relief_.reset();
 }
 
 bool ScanAhead::relieve(void* self) {
   auto* ahead = static_cast<ScanAhead*>(self);
-  ahead->short_ = true;
+  ahead->window_.run_short();
   ahead->stop();
 #ifdef __GLIBC__
   ::malloc_trim(0);
@@ -119,82 +97,20 @@ bool ScanAhead::relieve(void* self) {
   return true;
 }
 
-bool ScanAhead::reserve(AheadJob& job, std::size_t size, bool by_run) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
-  const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
-  for (;;) {
-    if (stopping_ || short_) return false;
-    // In the run's order: a later file that took the room first would only
-    // leave the run waiting for this one.
-    if (by_run || jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget)) break;
-    // The files the run is through with count until they are given back.
-    if (!used_.empty())
-      recycle(lock);
-    else
-      room_.wait(lock);
-  }
-  held_ += guess;
-  job.held += guess;
-  pass_turn(job);
-  return true;
-}
-
-void ScanAhead::pass_turn(AheadJob& job) {
-  if (job.passed) return;
-  job.passed = true;
-  const uint64_t first = jobs_.front()->order;
-  if (admit_next_ < first) admit_next_ = first;
-  while (admit_next_ - first < jobs_.size() && jobs_[static_cast<std::size_t>(admit_next_ - first)]->passed)
-    ++admit_next_;
-  room_.notify_all();
-}
-
-void ScanAhead::settle(AheadJob& job) {
-  const std::size_t now = bytes_of(job);
-  std::lock_guard<std::mutex> lock(mutex_);
-  // A file not read ahead takes no turn for the room.
-  pass_turn(job);
-  if (job.scanned && job.passes == 1) {
-    text_seen_ += bytes_of(job.text);
-    record_seen_ += now - bytes_of(job.text);
-  }
-  const bool less = now < job.held;
-  held_ = held_ - job.held + now;
-  job.held = now;
-  if (less) room_.notify_all();
-}
-
 void ScanAhead::note_modules(const ModuleTable& modules) {
-  if (modules_noted_ == modules.module_table.size()) return;
+  if (!headers_.has_news(modules.module_table)) return;
   // The workers wait for this lock: no relief while it is held.
   ReliefHold hold(relief_.get());
-  headers_.note(modules.module_table, modules_noted_);
-  modules_noted_ = modules.module_table.size();
+  headers_.note_news(modules.module_table);
 }
 
-void ScanAhead::push(const SourceItem& item) {
-  std::unique_ptr<AheadJob> job;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!spare_.empty()) {
-      job = std::move(spare_.back());
-      spare_.pop_back();
-    }
-  }
-  if (!job) job = std::make_unique<AheadJob>();
-  job->item = item;
-  job->order = pushed_++;
-  ReliefHold hold(relief_.get());
-  std::lock_guard<std::mutex> lock(mutex_);
-  jobs_.push_back(std::move(job));
-}
+void ScanAhead::push(const SourceItem& item) { window_.push(item); }
 
 void ScanAhead::release() {
   bool wake;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    wake = idle_ > 0 && next_claim_ < jobs_.size();
+    std::lock_guard<std::mutex> lock(window_.mutex());
+    wake = idle_ > 0 && window_.unclaimed();
   }
   // One worker is woken here; it wakes the next, so that the run pays for
   // one wake per batch and not one per worker.
@@ -218,11 +134,12 @@ AheadWorker* ScanAhead::run_worker() {
 }
 
 AheadJob& ScanAhead::front() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  AheadJob& job = *jobs_.front();
+  std::unique_lock<std::mutex> lock(window_.mutex());
+  AheadJob& job = window_.front();
   while (!job.done && !stopped_) {
-    if (!stopping_ && !short_ && !run_broken_ && next_claim_ < jobs_.size() && held_ <= kAheadBudget) {
-      AheadJob* other = jobs_[next_claim_++].get();
+    if (!window_.closed() && !window_.short_of_memory() && !run_broken_ && window_.unclaimed() &&
+        window_.within_budget()) {
+      AheadJob* other = window_.claim();
       lock.unlock();
       AheadWorker* w = run_worker();
       if (w == nullptr) {
@@ -243,63 +160,20 @@ AheadJob& ScanAhead::front() {
   return job;
 }
 
-void ScanAhead::pop() {
-  {
-    ReliefHold hold(relief_.get());
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_) {
-      held_ -= jobs_.front()->held;
-      jobs_.pop_front();
-      return;
-    }
-    // Still counted against the budget, until a worker has emptied it.
-    used_.push_back(std::move(jobs_.front()));
-    jobs_.pop_front();
-    --next_claim_;
-  }
-  // A new oldest job, and one for a waiting worker to empty.
-  room_.notify_all();
-}
-
-void ScanAhead::recycle(std::unique_lock<std::mutex>& lock) {
-  bool freed = false;
-  while (!used_.empty()) {
-    std::vector<std::unique_ptr<AheadJob>> mine;
-    mine.swap(used_);
-    lock.unlock();
-    // The memory of a file the run is through with goes back to the
-    // allocator here, not on the run's thread.
-    std::size_t bytes = 0;
-    for (auto& u : mine) {
-      bytes += u->held;
-      reset_job(*u);
-    }
-    lock.lock();
-    held_ -= bytes;
-    freed = true;
-    // A job that finds no room among the spares is given back.
-    for (auto& u : mine) {
-      try {
-        spare_.push_back(std::move(u));
-      } catch (const std::bad_alloc&) {
-      }
-    }
-  }
-  if (freed) room_.notify_all();
-}
+void ScanAhead::pop() { window_.pop(stopped_); }
 
 void ScanAhead::work(AheadWorker& ctx, bool broken) {
   for (;;) {
     AheadJob* job = nullptr;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(window_.mutex());
       ++idle_;
-      work_ready_.wait(lock, [&] { return stopping_ || next_claim_ < jobs_.size(); });
+      work_ready_.wait(lock, [&] { return window_.closed() || window_.unclaimed(); });
       --idle_;
-      if (stopping_) return;
-      job = jobs_[next_claim_++].get();
-      if (idle_ > 0 && next_claim_ < jobs_.size()) work_ready_.notify_one();
-      recycle(lock);
+      if (window_.closed()) return;
+      job = window_.claim();
+      if (idle_ > 0 && window_.unclaimed()) work_ready_.notify_one();
+      window_.recycle(lock);
     }
     take(ctx, job, broken, false);
   }
@@ -318,17 +192,17 @@ void ScanAhead::take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run)
         std::size_t size = 0;
         if (again)
           scan_text(ctx, *job, start);
-        else if (locate_job(ctx, *job, size) && reserve(*job, size, on_run))
+        else if (locate_job(ctx, *job, size) && window_.reserve(*job, size, on_run))
           scan_job(ctx, *job);
       } catch (const std::bad_alloc&) {
         // The run is told, and goes on alone once it has taken this file.
         broken = true;
-        short_ = true;
+        window_.run_short();
         ++fallbacks_;
         drop_job(*job);
       }
     }
-    settle(*job);
+    window_.settle(*job);
     // A file that began in another state than the one before it left is
     // scanned again from that state, here, while the run has not reached
     // it, sparing the run a scan of its own: this job, if the one before
@@ -337,32 +211,32 @@ void ScanAhead::take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run)
     bool wake = false;
     bool freed = false;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const std::size_t at = static_cast<std::size_t>(job->order - jobs_.front()->order);
-      if (short_ && at > 0 && job->held > 0) {
+      std::lock_guard<std::mutex> lock(window_.mutex());
+      const std::size_t at = window_.place(*job);
+      const bool short_of_memory = window_.short_of_memory();
+      if (short_of_memory && at > 0 && job->held > 0) {
         // Memory ran short: what is not the run's next file goes.
-        held_ -= job->held;
-        job->held = 0;
-        drop_job(*job);
+        window_.drop(*job);
         freed = true;
       }
-      if (short_) {
+      if (short_of_memory) {
         job->done = true;
         wake = waiting_ && at == 0;
       } else {
         // The run cannot have taken the next job: this one was not done.
-        const bool before = at > 0 && jobs_[at - 1]->done;
-        const bool after = at + 1 < jobs_.size() && jobs_[at + 1]->done;
-        switch (scan_again(before, before && starts_apart(*jobs_[at - 1], *job), after,
-                           after && starts_apart(*job, *jobs_[at + 1]))) {
+        AheadJob* prev = at > 0 ? &window_.at(at - 1) : nullptr;
+        AheadJob* next = at + 1 < window_.size() ? &window_.at(at + 1) : nullptr;
+        const bool before = prev != nullptr && prev->done;
+        const bool after = next != nullptr && next->done;
+        switch (scan_again(before, before && starts_apart(*prev, *job), after, after && starts_apart(*job, *next))) {
           case ScanAgain::this_file:
             redo = job;
-            start = jobs_[at - 1]->record.end;
+            start = prev->record.end;
             break;
           case ScanAgain::next_file:
             job->done = true;
             wake = waiting_ && at == 0;
-            redo = jobs_[at + 1].get();
+            redo = next;
             redo->done = false;
             start = job->record.end;
             break;
@@ -375,7 +249,7 @@ void ScanAhead::take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run)
       }
     }
     if (wake) job_done_.notify_one();
-    if (freed) room_.notify_all();
+    if (freed) window_.notify_room();
     if (redo == nullptr) break;
     job = redo;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scanner/applying_sink.h"
+#include "scanner/header_hints.h"
 #include "scanner/identifier.h"
 #include "scanner/include_follow.h"
 #include "scanner/include_stack.h"
@@ -126,27 +127,6 @@ void RecordingSink::global(const FileScan& fs, const DeclState& d) {
 
 void RecordingSink::include(std::string_view rest, const FileScan& fs) {
   scan_header_ahead(options_, words_, scan_, ahead_, record_.add_include(rest, scan_.decl, fs));
-}
-
-bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (names_.find(base) != names_.end()) return false;
-  auto at = taken_.find(base);
-  if (at == taken_.end()) {
-    taken_.emplace(std::string(base), Taker{order, pass});
-    return true;
-  }
-  Taker& t = at->second;
-  // A later file took it first, or this one in a scan now dropped: that
-  // scan of the header will go unused.
-  if (order > t.order || (order == t.order && pass <= t.pass)) return false;
-  t = Taker{order, pass};
-  return true;
-}
-
-void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (std::size_t i = from; i < table.size(); ++i) names_.insert(table[i]);
 }
 
 void prepare_bodies(SymbolStore& s, ScanRecord& record) {

@@ -14,7 +14,7 @@
 
 #include "driver/run.h"
 #include "driver/run_context.h"
-#include "scanner/scan_record.h"
+#include "scanner/header_hints.h"
 #include "tests/support/run_vorn.h"
 
 namespace {

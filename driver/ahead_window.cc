@@ -1,0 +1,155 @@
+#include "driver/ahead_window.h"
+
+#include <algorithm>
+#include <new>
+
+namespace vorn {
+
+namespace {
+
+constexpr std::size_t kJobsPerWorker = 12;
+// Jobs are added this many at a time, or half the window if that is less.
+constexpr std::size_t kBatch = 8;
+// What a worker holds of its own, its files apart, as charged to the budget.
+constexpr std::size_t kWorkerCharge = std::size_t{256} << 10;
+
+}  // namespace
+
+void AheadWindow::open(std::size_t workers) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The run scans ahead too while it would wait: its lead counts as a
+  // worker's.
+  window_ = workers == 0 ? 0 : kJobsPerWorker * (workers + 1);
+  batch_ = std::min(kBatch, window_ / 2);
+  // A worker's own state (its context, its stack, its caches) is part of
+  // what the workers hold: it comes off the budget first.
+  held_ = workers * kWorkerCharge;
+}
+
+void AheadWindow::push(const SourceItem& item) {
+  std::unique_ptr<AheadJob> job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_.empty()) {
+      job = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (!job) job = std::make_unique<AheadJob>();
+  job->item = item;
+  job->order = pushed_++;
+  ReliefHold hold(relief_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  jobs_.push_back(std::move(job));
+}
+
+void AheadWindow::pop(bool workers_gone) {
+  {
+    ReliefHold hold(relief_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (workers_gone) {
+      held_ -= jobs_.front()->held;
+      jobs_.pop_front();
+      return;
+    }
+    // Still counted against the budget, until a worker has emptied it.
+    used_.push_back(std::move(jobs_.front()));
+    jobs_.pop_front();
+    --next_claim_;
+  }
+  // A new oldest job, and one for a waiting worker to empty.
+  room_.notify_all();
+}
+
+void AheadWindow::close() {
+  closed_ = true;
+  room_.notify_all();
+}
+
+void AheadWindow::drop(AheadJob& job) {
+  held_ -= job.held;
+  job.held = 0;
+  drop_job(job);
+}
+
+void AheadWindow::clear_after_stop() {
+  for (std::size_t i = 1; i < jobs_.size(); ++i) drop(*jobs_[i]);
+  used_.clear();
+  spare_.clear();
+  relief_ = nullptr;
+}
+
+bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
+  const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
+  for (;;) {
+    if (closed_ || short_) return false;
+    // In the run's order: a later file that took the room first would only
+    // leave the run waiting for this one.
+    if (by_run || jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget)) break;
+    // The files the run is through with count until they are given back.
+    if (!used_.empty())
+      recycle(lock);
+    else
+      room_.wait(lock);
+  }
+  held_ += guess;
+  job.held += guess;
+  pass_turn(job);
+  return true;
+}
+
+void AheadWindow::pass_turn(AheadJob& job) {
+  if (job.passed) return;
+  job.passed = true;
+  const uint64_t first = jobs_.front()->order;
+  if (admit_next_ < first) admit_next_ = first;
+  while (admit_next_ - first < jobs_.size() && jobs_[static_cast<std::size_t>(admit_next_ - first)]->passed)
+    ++admit_next_;
+  room_.notify_all();
+}
+
+void AheadWindow::settle(AheadJob& job) {
+  const std::size_t now = bytes_of(job);
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A file not read ahead takes no turn for the room.
+  pass_turn(job);
+  if (job.scanned && job.passes == 1) {
+    text_seen_ += bytes_of(job.text);
+    record_seen_ += now - bytes_of(job.text);
+  }
+  const bool less = now < job.held;
+  held_ = held_ - job.held + now;
+  job.held = now;
+  if (less) room_.notify_all();
+}
+
+void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
+  bool freed = false;
+  while (!used_.empty()) {
+    std::vector<std::unique_ptr<AheadJob>> mine;
+    mine.swap(used_);
+    lock.unlock();
+    // The memory of a file the run is through with goes back to the
+    // allocator here, not on the run's thread.
+    std::size_t bytes = 0;
+    for (auto& u : mine) {
+      bytes += u->held;
+      reset_job(*u);
+    }
+    lock.lock();
+    held_ -= bytes;
+    freed = true;
+    // A job that finds no room among the spares is given back.
+    for (auto& u : mine) {
+      try {
+        spare_.push_back(std::move(u));
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  if (freed) room_.notify_all();
+}
+
+}  // namespace vorn

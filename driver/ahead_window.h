@@ -1,0 +1,128 @@
+// The files in flight ahead of the run, oldest first, and the memory budget
+// they are read within: which file a worker reads next, which may be read
+// now, and the buffers of the files the run is through with, given back on
+// a worker's thread and kept for the next files.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "driver/ahead_job.h"
+#include "driver/source_feed.h"
+#include "platform/memory_relief.h"
+
+namespace vorn {
+
+// The bytes the workers may hold ahead of the run, however many they are:
+// their own state (a fixed charge each) and the text and scan record of the
+// files they read. A file is read ahead only while it fits, its record
+// guessed from the files before until it is made; the oldest file, the one
+// the run waits for, is read whatever is held. The run's own file comes on
+// top, as it would with no worker.
+constexpr std::size_t kAheadBudget = std::size_t{32} << 20;
+
+// One lock, mutex(), guards the window; those who wait on the window (the
+// workers for a job, the run for the oldest) wait under it too. Only the
+// run's thread adds and removes jobs, so it reads their number without it.
+class AheadWindow {
+ public:
+  AheadWindow() = default;
+  AheadWindow(const AheadWindow&) = delete;
+  AheadWindow& operator=(const AheadWindow&) = delete;
+
+  // Room for the jobs of that many workers, once they are started, and for
+  // the run's own lead: none without a worker.
+  void open(std::size_t workers);
+
+  std::mutex& mutex() { return mutex_; }
+  // The memory relief on the run's thread, held while the run holds the
+  // lock (the relief would wait for it).
+  void set_relief(MemoryRelief* relief) { relief_ = relief; }
+
+  // The run's thread, no lock.
+  bool full() const { return jobs_.size() >= window_; }
+  // Whether there is room for a batch: jobs are added in batches, so that
+  // idle workers are woken once per batch and not once per job.
+  bool wants_batch() const { return jobs_.size() + batch_ <= window_; }
+  bool empty() const { return jobs_.empty(); }
+  // A job for item, made anew or one kept from before.
+  void push(const SourceItem& item);
+  // The oldest job is through. workers_gone: no worker is left to give
+  // its buffers back, and there is no lock to take.
+  void pop(bool workers_gone);
+
+  // Lock held.
+  AheadJob& front() { return *jobs_.front(); }
+  // The job's place from the oldest, and the job at a place.
+  std::size_t place(const AheadJob& job) const { return static_cast<std::size_t>(job.order - jobs_.front()->order); }
+  std::size_t size() const { return jobs_.size(); }
+  AheadJob& at(std::size_t place) { return *jobs_[place]; }
+  // Whether a job is left that no worker took, and the oldest such (taken).
+  bool unclaimed() const { return next_claim_ < jobs_.size(); }
+  AheadJob* claim() { return jobs_[next_claim_++].get(); }
+  // Whether the files in flight keep to the budget.
+  bool within_budget() const { return held_ <= kAheadBudget; }
+  // The workers stop: no more file is let in, and those waiting for room
+  // are woken.
+  void close();
+  bool closed() const { return closed_; }
+  // Takes the job's text and record off the budget and gives them back.
+  void drop(AheadJob& job);
+  // Empties the jobs the run is through with (lock held on entry and on
+  // return, not in between) and takes them off the budget.
+  void recycle(std::unique_lock<std::mutex>& lock);
+  // Wakes those that wait for room.
+  void notify_room() { room_.notify_all(); }
+
+  // A worker ran short of memory, or the run did: no more file is let in.
+  // Set with or without the lock.
+  void run_short() { short_ = true; }
+  bool short_of_memory() const { return short_.load(std::memory_order_relaxed); }
+
+  // Takes the lock. Charges a job's file of size bytes (and the guess of
+  // its record) to the budget, once it fits or the job is the oldest (at
+  // once if by_run: the run takes a job only while the budget holds, one at
+  // a time); false when no more file is let in.
+  bool reserve(AheadJob& job, std::size_t size, bool by_run = false);
+  // Takes the lock. Counts what the job holds now in place of what was
+  // charged for it.
+  void settle(AheadJob& job);
+
+  // The workers are gone: all the jobs hold but the oldest is given back.
+  void clear_after_stop();
+
+ private:
+  // The job has had its turn at the budget: the next one's comes (lock held).
+  void pass_turn(AheadJob& job);
+
+  std::size_t window_ = 0;
+  std::size_t batch_ = 0;
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::deque<std::unique_ptr<AheadJob>> jobs_;  // oldest first
+  // Jobs done with, kept for their buffers: a job made anew for every file
+  // would be allocated on the run's thread, filled on a worker's and freed
+  // on the run's again, and the threads would meet in the allocator. A job
+  // the run is through with is emptied by the next worker to take a job or
+  // to wait for room in the budget (used_), and waits in spare_ for the
+  // next file.
+  std::vector<std::unique_ptr<AheadJob>> used_;
+  std::vector<std::unique_ptr<AheadJob>> spare_;
+  std::size_t next_claim_ = 0;  // index in jobs_ of the first job no worker took
+  bool closed_ = false;
+  std::atomic<bool> short_{false};
+  std::size_t held_ = 0;         // bytes the jobs hold, charged or counted
+  uint64_t admit_next_ = 0;      // the job whose turn at the budget it is
+  std::size_t text_seen_ = 0;    // bytes of the files scanned ahead so far
+  std::size_t record_seen_ = 0;  // and of their records
+  uint64_t pushed_ = 0;
+  MemoryRelief* relief_ = nullptr;
+};
+
+}  // namespace vorn

@@ -1,0 +1,31 @@
+#include "scanner/header_hints.h"
+
+namespace vorn {
+
+bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (names_.find(base) != names_.end()) return false;
+  auto at = taken_.find(base);
+  if (at == taken_.end()) {
+    taken_.emplace(std::string(base), Taker{order, pass});
+    return true;
+  }
+  Taker& t = at->second;
+  // A later file took it first, or this one in a scan now dropped: that
+  // scan of the header will go unused.
+  if (order > t.order || (order == t.order && pass <= t.pass)) return false;
+  t = Taker{order, pass};
+  return true;
+}
+
+void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = from; i < table.size(); ++i) names_.insert(table[i]);
+}
+
+void HeaderHints::note_news(const std::vector<std::string>& table) {
+  note(table, told_);
+  told_ = table.size();
+}
+
+}  // namespace vorn
