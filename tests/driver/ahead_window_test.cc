@@ -1,0 +1,61 @@
+// The budget of the files in flight: the oldest file is read whatever is
+// held, the others in the run's order once they fit, and what the run is
+// through with makes room again; a file waiting for room is let go when the
+// workers stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+
+#include "driver/ahead_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A window of three jobs, all claimed as by workers.
+struct Window {
+  vorn::AheadWindow w;
+  vorn::AheadJob* job[3] = {};
+  Window() {
+    w.open(1);
+    for (int i = 0; i < 3; ++i) w.push(vorn::SourceItem{});
+    std::lock_guard<std::mutex> lock(w.mutex());
+    for (auto& j : job) j = w.claim();
+  }
+};
+
+TEST(AheadWindow, FilesWaitTheirTurnAndForRoomTheRunGivesBack) {
+  Window t;
+  EXPECT_TRUE(t.w.reserve(*t.job[0], 2 * vorn::kAheadBudget));  // the oldest, though it does not fit
+  auto third = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[2], kMiB); });
+  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);  // not its turn
+  t.w.settle(*t.job[1]);  // not read: its turn passes
+  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);  // its turn, but no room
+  t.w.pop(false);  // the run is through with the oldest: its room comes back
+  ASSERT_EQ(third.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(third.get());
+}
+
+TEST(AheadWindow, NoFileLetInOnceTheWorkersStopOrMemoryRunsShort) {
+  {
+    Window t;
+    EXPECT_TRUE(t.w.reserve(*t.job[0], 2 * vorn::kAheadBudget));
+    auto second = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[1], kMiB); });
+    EXPECT_EQ(second.wait_for(50ms), std::future_status::timeout);
+    {
+      std::lock_guard<std::mutex> lock(t.w.mutex());
+      t.w.close();
+    }
+    ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(second.get());
+  }
+  Window t;
+  t.w.run_short();
+  EXPECT_FALSE(t.w.reserve(*t.job[0], 1));
+}
+
+}  // namespace
