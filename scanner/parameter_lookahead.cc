@@ -293,6 +293,17 @@ bool has_lower_case(std::string_view name) {
   return false;
 }
 
+// A prototype whose follower is the character at the reader.
+ParameterEnd prototype_at(const Reader& r) {
+  ParameterEnd end;
+  end.kind = ParameterEnd::kPrototype;
+  end.line = r.line();
+  end.index = r.index();
+  end.line_no = r.line_no();
+  end.crossed_directive = r.crossed_directive();
+  return end;
+}
+
 }  // namespace
 
 bool is_attribute_keyword(std::string_view name) {
@@ -306,12 +317,7 @@ ParameterEnd find_list_end(const FileScan& fs, std::size_t open) {
   Reader r(fs, open);
   if (!skip_group(r, nullptr)) return end;
   r.back();  // onto the ')'
-  end.kind = ParameterEnd::kPrototype;
-  end.line = r.line();
-  end.index = r.index();
-  end.line_no = r.line_no();
-  end.crossed_directive = r.crossed_directive();
-  return end;
+  return prototype_at(r);
 }
 
 ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::string_view name) {
@@ -354,11 +360,9 @@ ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::str
       return end;
     }
     if (c == ';' || c == ',') {
-      end.kind = ParameterEnd::kPrototype;
-      end.line = r.line();
-      end.index = r.index();
-      end.line_no = r.line_no();
-      end.crossed_directive = r.crossed_directive();
+      const std::size_t close_in_line = end.close_in_line;
+      end = prototype_at(r);
+      end.close_in_line = close_in_line;
       return end;
     }
     if (c == '[' && r.peek(1) == '[') {
