@@ -34,6 +34,14 @@ int check_site_target(RunContext& ctx) {
 
 int write_site_of_run(RunContext& ctx) {
   ctx.work_file.finish_writing();
+  // The function pages are made from the work file's records: with some
+  // of them lost the site would be incomplete, so none is put in place
+  // (finish_run reports the work file).
+  if (ctx.work_file.write_failed()) {
+    write_error(ctx, "vorn: --html: the work file is incomplete; nothing was written to " +
+                         ctx.options.long_options.html_dir + "\n");
+    return 1;
+  }
   SiteInput in{ctx.symbols.func_tree,
                ctx.symbols.global_tree,
                ctx.modules.module_table,

@@ -22,7 +22,6 @@ class MemoryRelief {
 
   // Held while the owner holds what relieve would wait for (a lock).
   void hold(bool held) { held_ = held; }
-  bool used() const { return used_; }
 
  private:
   static void on_failure();

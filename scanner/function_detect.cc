@@ -62,6 +62,15 @@ bool rparen_ahead(FileScan& fs, SourceStream::Line& line, std::size_t& index, in
 
 void put_symbol(Scanner& ctx, FileScan& fs, SymbolKind kind) { ctx.sink.symbol(kind, fs, ctx.scan.decl); }
 
+// The scan goes on at a prototype's follower, on a later line maybe.
+void go_to_follower(FileScan& fs, const ParameterEnd& end) {
+  if (end.line_no != fs.line_no) {
+    fs.set_line(end.line);
+    fs.line_no = end.line_no;
+  }
+  fs.cursor = end.index;
+}
+
 // A name followed by '(' outside a function, read as today's C has it:
 // only at depth 0, and what follows the list's own ')' decides. False when
 // the name is not a function.
@@ -80,13 +89,7 @@ bool detect_modern(Scanner& ctx, FileScan& fs, std::size_t open) {
       put_symbol(ctx, fs, SymbolKind::prototype);
       // The list is consumed and the scan goes on at the follower, unless
       // a directive stands in between: the conditionals must see it.
-      if (!end.crossed_directive) {
-        if (end.line_no != fs.line_no) {
-          fs.set_line(end.line);
-          fs.line_no = end.line_no;
-        }
-        fs.cursor = end.index;
-      }
+      if (!end.crossed_directive) go_to_follower(fs, end);
       return true;
     case ParameterEnd::kPassOver:
       if (end.close_in_line != std::string::npos) fs.cursor = end.close_in_line;
@@ -121,11 +124,7 @@ bool detect_name_modern(Scanner& ctx, FileScan& fs, std::size_t p) {
     ParameterEnd end = find_list_end(fs, p);
     if (end.kind == ParameterEnd::kOther) return false;
     put_symbol(ctx, fs, SymbolKind::prototype);
-    if (end.line_no != fs.line_no) {
-      fs.set_line(end.line);
-      fs.line_no = end.line_no;
-    }
-    fs.cursor = end.index;
+    go_to_follower(fs, end);
     return true;
   }
   // The name may stand alone on its line, its list on the next.

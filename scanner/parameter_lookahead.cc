@@ -1,5 +1,6 @@
 #include "scanner/parameter_lookahead.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "scanner/char_class.h"
@@ -8,12 +9,14 @@ namespace vorn {
 
 namespace {
 
-// The rest of the current line, then the lines of the stream after it.
+// The rest of the current line, then the lines of the stream after it, at
+// most kMaxLookaheadBytes of them: the text past the bound reads as the end
+// of the file, so a name costs no more however long its line is.
 class Reader {
  public:
   Reader(const FileScan& fs, std::size_t at)
-      : fs_(&fs), text_(fs.line_buf.c_str()), len_(fs.line_buf.size()), i_(at), next_(fs.stream.pos),
-        line_no_(fs.line_no) {}
+      : fs_(&fs), text_(fs.line_buf.c_str()), len_(std::min(fs.line_buf.size(), at + kMaxLookaheadBytes)), i_(at),
+        next_(fs.stream.pos), line_no_(fs.line_no), bytes_left_(kMaxLookaheadBytes - (len_ - at)) {}
 
   // '\0' past the end of the line's text.
   char peek(std::size_t k = 0) const { return i_ + k < len_ ? text_[i_ + k] : '\0'; }
@@ -50,10 +53,11 @@ class Reader {
 
  private:
   bool raw_next_line() {
-    if (next_ >= fs_->stream.size || ++lines_ > kMaxLookaheadLines) return false;
+    if (next_ >= fs_->stream.size || ++lines_ > kMaxLookaheadLines || bytes_left_ == 0) return false;
     line_ = fs_->stream.line_at(next_);
     text_ = fs_->stream.data + line_.start;
-    len_ = line_.text_len;
+    len_ = std::min(line_.text_len, bytes_left_);
+    bytes_left_ -= len_;
     i_ = 0;
     next_ = line_.next;
     ++line_no_;
@@ -96,11 +100,7 @@ class Reader {
   }
 
  public:
-  bool ends_with_backslash() const {
-    std::size_t n = len_;
-    while (n > 0 && (text_[n - 1] == '\n' || text_[n - 1] == '\r')) --n;
-    return n > 0 && text_[n - 1] == '\\';
-  }
+  bool ends_with_backslash() const { return vorn::ends_with_backslash(std::string_view(text_, len_)); }
 
   std::string_view word() {
     const std::size_t start = i_;
@@ -116,6 +116,7 @@ class Reader {
   std::size_t next_;
   int line_no_;
   int lines_ = 0;
+  std::size_t bytes_left_;
   SourceStream::Line line_{};
   bool crossed_directive_ = false;
   int conditionals_ = 0;  // groups opened since the lookahead began
@@ -125,6 +126,8 @@ inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 
 // Declarators nested this deep around a function's name are not followed.
 constexpr int kMaxDeclaratorNesting = 8;
+// Attribute words between the list and what decides, at most.
+constexpr int kMaxTrailingWords = 16;
 
 // Over blanks, line ends, comments and directive lines; false when the
 // text runs out first.
@@ -286,6 +289,17 @@ bool has_lower_case(std::string_view name) {
   return false;
 }
 
+// A prototype whose follower is the character at the reader.
+ParameterEnd prototype_at(const Reader& r) {
+  ParameterEnd end;
+  end.kind = ParameterEnd::kPrototype;
+  end.line = r.line();
+  end.index = r.index();
+  end.line_no = r.line_no();
+  end.crossed_directive = r.crossed_directive();
+  return end;
+}
+
 }  // namespace
 
 bool is_attribute_keyword(std::string_view name) {
@@ -299,12 +313,7 @@ ParameterEnd find_list_end(const FileScan& fs, std::size_t open) {
   Reader r(fs, open);
   if (!skip_group(r, nullptr)) return end;
   r.back();  // onto the ')'
-  end.kind = ParameterEnd::kPrototype;
-  end.line = r.line();
-  end.index = r.index();
-  end.line_no = r.line_no();
-  end.crossed_directive = r.crossed_directive();
-  return end;
+  return prototype_at(r);
 }
 
 ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::string_view name) {
@@ -335,7 +344,11 @@ ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::str
     close_line = r.line_no();
   }
   const bool macro_name = !has_lower_case(name);
-  for (;;) {
+  // A K&R list begins right after the ')' or after an attribute or two: it
+  // is looked for once, so that a run of words does not read it again at
+  // each of them.
+  bool kr_tried = false;
+  for (int words = 0;; ++words) {
     if (!skip_space(r)) return end;
     const char c = r.peek();
     if (c == '{') {
@@ -343,11 +356,9 @@ ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::str
       return end;
     }
     if (c == ';' || c == ',') {
-      end.kind = ParameterEnd::kPrototype;
-      end.line = r.line();
-      end.index = r.index();
-      end.line_no = r.line_no();
-      end.crossed_directive = r.crossed_directive();
+      const std::size_t close_in_line = end.close_in_line;
+      end = prototype_at(r);
+      end.close_in_line = close_in_line;
       return end;
     }
     if (c == '[' && r.peek(1) == '[') {
@@ -355,7 +366,7 @@ ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::str
       if (!skip_group_of_brackets(r)) return end;
       continue;
     }
-    if (!is_ident_start(c)) return end;
+    if (!is_ident_start(c) || words == kMaxTrailingWords) return end;
     const Reader at_word = r;
     std::string_view w = r.word();
     if (!skip_space(r)) return end;
@@ -369,7 +380,8 @@ ParameterEnd look_past_parameters(const FileScan& fs, std::size_t open, std::str
       if (!skip_group(r, nullptr)) return end;
       continue;
     }
-    if (params.identifier_list()) {
+    if (!kr_tried && params.identifier_list()) {
+      kr_tried = true;
       Reader k = at_word;
       if (kr_declarations(k, params)) {
         end.kind = ParameterEnd::kDefinition;

@@ -12,6 +12,9 @@ namespace vorn {
 // The lookahead gives up after this many lines: a definition's header and
 // its attributes, or a K&R declaration list, are never that long.
 constexpr int kMaxLookaheadLines = 256;
+// Nor does it read more than this many bytes past the '(': on a long line
+// of names and lists each name would otherwise read the rest of the line.
+constexpr std::size_t kMaxLookaheadBytes = 4096;
 
 struct ParameterEnd {
   enum Kind {

@@ -12,7 +12,7 @@ struct HtmlPlain {
   bool plain[256] = {};
   constexpr HtmlPlain() {
     for (int c = 0; c < 256; ++c) plain[c] = true;
-    for (unsigned char c : "&<>\"'") plain[c] = false;
+    for (unsigned char c : std::string_view("&<>\"'")) plain[c] = false;
   }
 };
 constexpr HtmlPlain kHtmlPlain{};

@@ -178,6 +178,14 @@ class SiteJobs {
     }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return "cannot write " + path + ": " + error_text(errno);
+    // Out of memory below ends the whole site, and the file is closed on
+    // the way out all the same.
+    struct CloseOnThrow {
+      int fd;
+      ~CloseOnThrow() {
+        if (fd >= 0) ::close(fd);
+      }
+    } guard{fd};
     Output out(fd, kFileBuffer);
     switch (job.kind) {
       case JobKind::function_details: put_function_details(out, in_, tables_, job.index, reader); break;
@@ -205,6 +213,7 @@ class SiteJobs {
     }
     out.flush();
     const int write_error = out.failed() ? out.error_number() : 0;
+    guard.fd = -1;
     if (::close(fd) != 0 && write_error == 0) return "cannot write " + path + ": " + error_text(errno);
     if (write_error != 0) return "cannot write " + path + ": " + error_text(write_error);
     return std::string();

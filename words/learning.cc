@@ -90,11 +90,8 @@ OfferResult offer_word(Output& out, std::string_view name, LearnStream& stream) 
   out.put('?');
   out.flush();
   int key = read_console_key();
-  if (key < 0) {
-    // End of input acts as 'q'.
-    close_stream(stream);
-    return OfferResult::quit;
-  }
+  // End of input acts as 'q', a close that fails included.
+  if (key < 0) return close_stream(stream) ? OfferResult::quit : OfferResult::write_failed;
   out.put(static_cast<char>(key));
   out.flush();
   key = std::tolower(key);

@@ -442,8 +442,16 @@
 
   function none() { return el("p", { cls: "none", text: "[NONE]" }); }
 
+  // The name after '#'. One typed by hand may hold a '%' that starts no
+  // escape: it is taken as it stands, where decoding would throw and leave
+  // the page loading for good.
+  function hashName() {
+    var h = location.hash.slice(1);
+    try { return decodeURIComponent(h); } catch (e) { return h; }
+  }
+
   function functionPage(main) {
-    var name = decodeURIComponent(location.hash.slice(1));
+    var name = hashName();
     document.title = name + "()";
     findFunction(name).then(function (f) {
       if (!f) { fail(main, "No function is named " + name + "."); return; }
@@ -496,7 +504,7 @@
   // --- a global -------------------------------------------------------------
 
   function globalPage(main) {
-    var name = decodeURIComponent(location.hash.slice(1));
+    var name = hashName();
     document.title = name;
     findGlobal(name).then(function (g) {
       if (!g) { fail(main, "No global is named " + name + "."); return; }
@@ -557,7 +565,7 @@
 
   function treePage(main) {
     var t = store.tree[0];
-    var chosen = decodeURIComponent(location.hash.slice(1));
+    var chosen = hashName();
     var box = el("div", null, el("h1", { text: "Function tree" }));
     var top = el("ul", { cls: "tree top" });
     if (chosen) {

@@ -255,6 +255,9 @@ async function main() {
     await page.goto(url(oddSite, "index.html"));
     await page.locator("table.rows a", { hasText: "<img src=y" }).click();
     await page.locator("h1", { hasText: "<img src=y onerror=alert(2)>.c" }).waitFor();
+    // A '%' typed after '#' that starts no escape is a name like any other.
+    await page.goto(url(oddSite, "f.html#100%"));
+    await page.locator("p.note", { hasText: "No function is named 100%." }).waitFor();
     await page.goto(url(oddSite, "f.html#other"));
     await page.locator("h1", { hasText: "other()" }).waitFor();
     await page.locator("section", { hasText: "Users" }).locator("a.mod", { hasText: oddName }).click();

@@ -1,6 +1,8 @@
-// A work file that the disk stops taking: the run says so and fails.
+// A work file that the disk stops taking: the run says so and fails, and
+// writes no site.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -30,12 +32,19 @@ TEST(WorkFileDisk, FullDiskEndsWithMessageAndStatus1) {
   setup.set_tmpdir = true;
   setup.tmpdir = small;
   ChildResult r = vorn_test::run_vorn(dir, {"-x", "a.c"}, setup);
-  ::umount(small.c_str());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ERROR: Can't write the temporary work file"), std::string::npos) << r.err;
   // The sections are all there; the listing stops where the records do.
   EXPECT_NE(r.out.find("F U N C T I O N S"), std::string::npos);
   EXPECT_NE(r.out.find("f1999()"), std::string::npos);
+
+  // A site would lack the records lost: none is put in place.
+  r = vorn_test::run_vorn(dir, {"--html", "site", "a.c"}, setup);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("vorn: --html: the work file is incomplete; nothing was written to site\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(::access((dir / "site").c_str(), F_OK), 0);
+  ::umount(small.c_str());
 }
 
 }  // namespace

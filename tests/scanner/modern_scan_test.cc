@@ -3,6 +3,7 @@
 // conditionals, extern "C" blocks and typedef declarators.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/scan_fixture.h"
@@ -112,6 +113,26 @@ TEST(ModernTypedef, EveryDeclaratorAndTheTag) {
   s.scan("typedef struct node { int v; } node_t, *node_p;\ntypedef int (*G)(int a), H;\n");
   std::vector<std::string> added(s.ctx.scan.type_table.begin() + vorn::kBuiltinTypes, s.ctx.scan.type_table.end());
   EXPECT_EQ(added, (std::vector<std::string>{"node", "node_t", "node_p", "G", "H"}));
+}
+
+// A long line of names each followed by a list: every name reads a bounded
+// stretch ahead, not the rest of the line, and what follows the line is
+// still read right.
+TEST(ModernLookahead, LongLineOfListsStaysLinear) {
+  for (const char* piece : {"f(x) ", "f(x) x ", "f("}) {
+    SCOPED_TRACE(piece);
+    std::string text;
+    for (int k = 0; k < 150000; ++k) text += piece;
+    text += ";\nint g(void) {\n}\n";
+    ScanFixture s;
+    s.ctx.options.modern = true;
+    const auto start = std::chrono::steady_clock::now();
+    s.scan(text);
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Reading the rest of the line at every name takes minutes here.
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_NE(s.funcs().find("g:1:2@"), std::string::npos) << s.funcs().substr(0, 200);
+  }
 }
 
 }  // namespace

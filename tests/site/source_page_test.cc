@@ -23,6 +23,8 @@ std::string collected(void (*put)(Output&, std::string_view), std::string_view t
 
 TEST(SiteEscape, HtmlJsAndUrl) {
   EXPECT_EQ("a&lt;/script&gt;&amp;&quot;&#39;\xc3\xa9", collected(vorn::put_html, "a</script>&\"'\xc3\xa9"));
+  // A NUL in a comment is a byte like any other, not a quote.
+  EXPECT_EQ(std::string("a\0b", 3), collected(vorn::put_html, std::string_view("a\0b", 3)));
   struct Case {
     std::string_view text, js;
   } cases[] = {
