@@ -163,12 +163,6 @@ inline void code_character_modern(Scanner& ctx, FileScan& fs, char ch) {
   code_character(ctx, fs, ch);
 }
 
-bool ends_with_backslash(const std::string& line) {
-  std::size_t n = line.size();
-  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
-  return n > 0 && line[n - 1] == '\\';
-}
-
 // --modern: the character steps as a compiler's lexer sees the text. "//"
 // and "/*" open comments only in code, a block comment ends only at "*/",
 // '#' marks a directive only in code, and the character that ends an

@@ -89,6 +89,14 @@ bool scan_lines(Scanner& ctx, FileScan& fs);
 // directive (fs as it was then); returns as scan_lines does.
 bool resume_scan_after_include(Scanner& ctx, FileScan& fs);
 
+// Whether a backslash ends the text of a line (before its line end), so
+// that the next line joins it.
+inline bool ends_with_backslash(std::string_view line) {
+  std::size_t n = line.size();
+  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+  return n > 0 && line[n - 1] == '\\';
+}
+
 inline void toggle_quote(char ch, char& quote_char) {
   if (ch != '"' && ch != '\'') return;
   if (quote_char == ch)

@@ -100,11 +100,7 @@ class Reader {
   }
 
  public:
-  bool ends_with_backslash() const {
-    std::size_t n = len_;
-    while (n > 0 && (text_[n - 1] == '\n' || text_[n - 1] == '\r')) --n;
-    return n > 0 && text_[n - 1] == '\\';
-  }
+  bool ends_with_backslash() const { return vorn::ends_with_backslash(std::string_view(text_, len_)); }
 
   std::string_view word() {
     const std::size_t start = i_;
