@@ -245,7 +245,7 @@ int run(RunContext& ctx, int argc, char** argv) {
   const std::string words = longs.words_file.empty() ? "res_word.txt" : longs.words_file;
   std::string error;
   if (!load_word_file(ctx.words.word_tree, words, &error) ||
-      (ctx.options.opt_windows == 1 &&
+      (ctx.options.opt_windows &&
        !load_word_file(ctx.words.word_tree,
                        longs.windows_words_file.empty() ? "win_res.txt" : longs.windows_words_file, &error))) {
     write_error(ctx, error);
@@ -276,7 +276,7 @@ int run(RunContext& ctx, int argc, char** argv) {
 
   int status = 0;  // 1: a tree root named no function
   if (counts.module_opened) {
-    if (ctx.options.learn_mode == 1) {
+    if (ctx.options.learn_mode) {
       std::vector<std::string_view> names;
       for (const FuncNode* f : ctx.symbols.func_tree.in_order()) names.push_back(f->name.view());
       for (const VarNode* v : ctx.symbols.global_tree.in_order()) names.push_back(v->name.view());
@@ -285,16 +285,16 @@ int run(RunContext& ctx, int argc, char** argv) {
         return finish_run(ctx, 1);
       }
     } else if (!site) {
-      if (ctx.options.full_report == 1) {
+      if (ctx.options.full_report) {
         FunctionSort sort(ctx);
         print_global_variables(report, width);
         sort.join();
         print_function_summary(report, width);
         print_verbose_functions(report, width);
-      } else if (ctx.options.summary_report == 1) {
+      } else if (ctx.options.summary_report) {
         print_function_summary(report, width);
       }
-      if (ctx.options.tree_report == 1) {
+      if (ctx.options.tree_report) {
         TreeOptions tree{longs.tree_roots, longs.tree_depth, longs.tree_once};
         for (const std::string& name : print_call_tree(report, width, tree)) {
           write_error(ctx, "vorn: --tree-root '" + name + "': no function of that name is defined in the files read\n");

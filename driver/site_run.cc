@@ -49,7 +49,7 @@ int write_site_of_run(RunContext& ctx) {
                ctx.scan.type_table,
                ctx.scan.type_count(),
                ctx.work_file,
-               ctx.options.opt_windows == 1,
+               ctx.options.opt_windows,
                ctx.scan.proc_list,
                ctx.threads,
                &stop_writing};
