@@ -40,8 +40,11 @@ int read_console_key() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
+    // A signal the program was started to ignore (SIGHUP under nohup)
+    // stays ignored: it would not end the dialogue.
     for (std::size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i)
-      ::sigaction(kEndingSignals[i], &sa, &old_actions[i]);
+      if (::sigaction(kEndingSignals[i], nullptr, &old_actions[i]) == 0 && old_actions[i].sa_handler != SIG_IGN)
+        ::sigaction(kEndingSignals[i], &sa, nullptr);
     struct termios raw = saved_mode;
     // Signals stay on, so Ctrl-C still ends the program (with the mode restored).
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));

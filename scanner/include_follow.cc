@@ -27,17 +27,6 @@ bool include_target(const ScanOptions& o, std::string_view rest, IncludeTarget& 
   return (closing == '"' && o.opt_quote_includes == 1) || (closing == '>' && o.opt_angle_includes == 1);
 }
 
-bool read_header(const std::vector<std::string>& search_paths, std::string_view source_dir, std::string_view name,
-                 std::vector<char>& text, std::string& path) {
-  for (std::size_t slot = 0; slot < search_paths.size(); ++slot) {
-    path = slot == 0 ? source_dir : std::string_view(search_paths[slot]);
-    path += name;
-    if (read_text_file(path, text)) return true;
-  }
-  path.clear();
-  return false;
-}
-
 HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view source_dir,
                              std::string_view name, const std::unordered_set<std::string>& paths_read,
                              std::vector<char>& text, std::string& path) {
@@ -50,6 +39,13 @@ HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::
   }
   path.clear();
   return HeaderFound::none;
+}
+
+bool read_header(const std::vector<std::string>& search_paths, std::string_view source_dir, std::string_view name,
+                 std::vector<char>& text, std::string& path) {
+  // With no path read before, every slot is tried as it stands.
+  static const std::unordered_set<std::string> kNoneRead;
+  return read_header_once(search_paths, source_dir, name, kNoneRead, text, path) == HeaderFound::read;
 }
 
 }  // namespace vorn

@@ -39,8 +39,7 @@ struct HeaderAhead {
 // Slot 0 of search_paths stands for source_dir, the directory of the
 // specification that named the file being scanned.
 bool read_header(const std::vector<std::string>& search_paths, std::string_view source_dir, std::string_view name,
-                 std::vector<char>& text,
-                 std::string& path);
+                 std::vector<char>& text, std::string& path);
 
 // --modern: as read_header, but a slot whose path (made plain) is among
 // paths_read already is where the header opens, and it is not read again.

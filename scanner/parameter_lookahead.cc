@@ -28,10 +28,18 @@ class Reader {
   const SourceStream::Line& line() const { return line_; }
   bool crossed_directive() const { return crossed_directive_; }
 
+  // Only the lines of the directive being read: its text ends with the
+  // first line that no backslash continues (a comment may go on past it).
+  void keep_to_directive() { directive_only_ = true; }
+
   // To the start of the next line: false at the end of the file or past
   // the bound. A directive line found there is passed over with its
   // continuation lines.
   bool next_line(bool skip_directives = true) {
+    if (directive_only_) {
+      if (skip_directives && !ends_with_backslash()) return false;
+      return raw_next_line();
+    }
     for (;;) {
       if (!raw_next_line()) return false;
       if (!skip_directives) return true;
@@ -119,6 +127,7 @@ class Reader {
   std::size_t bytes_left_;
   SourceStream::Line line_{};
   bool crossed_directive_ = false;
+  bool directive_only_ = false;
   int conditionals_ = 0;  // groups opened since the lookahead began
 };
 
@@ -311,6 +320,7 @@ bool is_attribute_keyword(std::string_view name) {
 ParameterEnd find_list_end(const FileScan& fs, std::size_t open) {
   ParameterEnd end;
   Reader r(fs, open);
+  r.keep_to_directive();
   if (!skip_group(r, nullptr)) return end;
   r.back();  // onto the ')'
   return prototype_at(r);

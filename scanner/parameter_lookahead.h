@@ -35,8 +35,9 @@ struct ParameterEnd {
   std::size_t close_in_line = std::string::npos;
 };
 
-// Only the list's own ')' (a macro's parameters on a directive line): the
-// result is kPrototype with the place of that ')', or kOther without one.
+// Only the list's own ')' (a macro's parameters on a directive line, and
+// its continuation lines): the result is kPrototype with the place of that
+// ')', or kOther without one.
 ParameterEnd find_list_end(const FileScan& fs, std::size_t open);
 
 // Names that are attributes themselves: their list is passed over.

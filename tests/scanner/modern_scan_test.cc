@@ -92,6 +92,12 @@ const ScanCase kDirectives[] = {
      "narrow:1:0@4 wide:1:2@"},
     {"'error' in a macro's body is no #error", "#define BEGIN(x) \\\n  if (!(x)) goto error; \\\n  {\nint f(void)\n{\n}\n",
      "goto:8@2", "BEGIN:8:-1@1 f:1:4@"},
+    {"a macro's list ends with its directive", "#define F(\nint f(void) {\n  g();\n}\nx)\n",
+     "F:8@1 x:0@5", "f:1:2@ g:1:0@3"},
+    {"a macro's list on its continuation line", "#define Q(a, \\\n  b) ((a) + (b))\nint f(void)\n{\n}\n", "",
+     "Q:8:-1@1 f:1:3@"},
+    {"a continuation line that begins with '##'", "#define D(x, ...) \\\n  log(x, \\\n      ##__VA_ARGS__)\nint f(void)\n{\n}\n",
+     "", "D:8:-1@1 f:1:4@ log:8:-1@2"},
 };
 INSTANTIATE_TEST_SUITE_P(Directives, Modern, ::testing::ValuesIn(kDirectives));
 

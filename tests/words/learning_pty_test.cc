@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,7 @@ class LearningOnTerminal : public ::testing::Test {
     if (pid_ < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      if (ignore_hangup_) ::signal(SIGHUP, SIG_IGN);  // as nohup starts it
       ::execl(VORN_BINARY, VORN_BINARY, "-l", "a.c", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -180,6 +182,7 @@ class LearningOnTerminal : public ::testing::Test {
     EXPECT_EQ(now.c_cc[VTIME], was.c_cc[VTIME]);
   }
 
+  bool ignore_hangup_ = false;
   fs::path dir_;
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
@@ -234,6 +237,27 @@ TEST_F(LearningOnTerminal, ModeRestoredWhenInterrupted) {
   EXPECT_NE(wait_for_exit(), -1);
   expect_mode_restored();
   EXPECT_EQ(read_file(dir_ / "res_word.txt"), kWords);
+}
+
+// A hangup the program was started to ignore stays ignored while a key is
+// awaited: the dialogue goes on.
+class LearningUnderNohup : public LearningOnTerminal {
+ protected:
+  LearningUnderNohup() { ignore_hangup_ = true; }
+};
+
+TEST_F(LearningUnderNohup, HangupIsStillIgnored) {
+  read_until("helper?");
+  ASSERT_TRUE(wait_for_key_mode());
+  ASSERT_EQ(::kill(pid_, SIGHUP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  press('a');
+  EXPECT_EQ(read_until("main?"), "a\nmain?");
+  ASSERT_TRUE(wait_for_key_mode());
+  press('q');
+  EXPECT_EQ(wait_for_exit(), 0);
+  expect_mode_restored();
+  EXPECT_EQ(read_file(dir_ / "res_word.txt"), std::string(kWords) + "helper\n");
 }
 
 }  // namespace
