@@ -8,6 +8,7 @@
 #include "reports/ordered_chunks.h"
 #include "reports/page.h"
 #include "reports/sections.h"
+#include "symbols/tree_roots.h"
 
 namespace vorn {
 
@@ -219,25 +220,17 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
       else
         unknown_roots.push_back(root);
     }
-  } else if (ctx.options.opt_windows == 1) {
-    if (defined(ctx, "WinMain")) print_root(ctx, find_function(ctx.symbols, "WinMain"));
-    bool missing = ctx.scan.proc_list.empty();
-    for (const std::string& proc : ctx.scan.proc_list) {
-      if (defined(ctx, proc))
-        print_root(ctx, find_function(ctx.symbols, proc));
-      else
-        missing = true;
-    }
-    if (missing) {
+  } else {
+    const TreeRoots roots =
+        choose_tree_roots(ctx.symbols.func_tree, ctx.options.opt_windows == 1, ctx.scan.proc_list);
+    for (const FuncNode* f : roots.named) print_root(ctx, f);
+    if (roots.procs_missing) {
       out.put("* * Some or none of the WNDCLASS procdures were found in the vorn'ed * *\n");
       out.put("* * modules. All functions will be output so that none are missed.   * *\n\n");
-      print_all_as_roots(ctx);
+    } else if (roots.no_main) {
+      out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
     }
-  } else if (defined(ctx, "main")) {
-    print_root(ctx, find_function(ctx.symbols, "main"));
-  } else {
-    out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
-    print_all_as_roots(ctx);
+    if (roots.all()) print_all_as_roots(ctx);
   }
   print_rule(ctx, line_width, '-');
   print_section_end(ctx);

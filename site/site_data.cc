@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "site/escape.h"
+#include "symbols/tree_roots.h"
 #include "symbols/work_file.h"
 
 namespace vorn {
@@ -303,34 +304,21 @@ void put_names_data(Output& out, const SiteTables& t) {
 void put_tree_data(Output& out, const SiteInput& in) {
   // The roots the report starts from; "all": every function is a root too,
   // after those named, in name order.
-  auto defined = [&](std::string_view name) {
-    const FuncNode* f = in.functions.find(name);
-    return f != nullptr && f->origin >= 1;
-  };
   std::vector<std::string_view> roots;
   std::vector<std::string_view> messages;
   bool all = false;
   if (in.functions.empty()) {
     messages.push_back("No functions found in any of the modules vorn'ed.");
-  } else if (in.windows) {
-    if (defined("WinMain")) roots.push_back("WinMain");
-    bool missing = in.window_procs.empty();
-    for (const std::string& proc : in.window_procs) {
-      if (defined(proc))
-        roots.push_back(proc);
-      else
-        missing = true;
-    }
-    if (missing) {
+  } else {
+    const TreeRoots chosen = choose_tree_roots(in.functions, in.windows, in.window_procs);
+    for (const FuncNode* f : chosen.named) roots.push_back(f->name);
+    if (chosen.procs_missing) {
       messages.push_back("Some or none of the WNDCLASS procdures were found in the vorn'ed modules.");
       messages.push_back("All functions will be output so that none are missed.");
-      all = true;
+    } else if (chosen.no_main) {
+      messages.push_back("No 'main' function found in any of the modules vorn'ed.");
     }
-  } else if (defined("main")) {
-    roots.push_back("main");
-  } else {
-    messages.push_back("No 'main' function found in any of the modules vorn'ed.");
-    all = true;
+    all = chosen.all();
   }
   put_begin(out, "tree", 0);
   out.put("{\"roots\":[");
