@@ -60,15 +60,19 @@ int open_regular(const char* path, struct stat& st) {
 }  // namespace
 
 bool read_text_file(const std::string& path, std::vector<char>& data) {
-  data.clear();
   struct stat st;
   int fd = open_regular(path.c_str(), st);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    data.clear();
+    return false;
+  }
   // One buffer of the file's size; a file that grows or has no size (as in
-  // /proc) is read on in chunks.
+  // /proc) is read on in chunks. A buffer used before is read into as it
+  // is: growing it from empty would fill it with zeros first, every file.
   std::size_t want = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::size_t used = 0;
-  data.resize(want > 0 ? want : std::size_t{1} << 16);
+  if (want == 0) want = std::size_t{1} << 16;
+  if (data.size() < want) data.resize(want);
   for (;;) {
     if (used == data.size()) {
       // Full: a small read asks whether there is more, so that a file of the

@@ -17,14 +17,21 @@ SourceStream::Line SourceStream::line_at(std::size_t p) const {
   const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
   std::size_t end = nl != nullptr ? static_cast<std::size_t>(nl - data) + 1 : size;
   // A NUL ends the text of its line; the rest of that line is not examined.
-  const char* nul = static_cast<const char*>(std::memchr(data + p, '\0', end - p));
-  std::size_t text_end = nul != nullptr ? static_cast<std::size_t>(nul - data) : end;
+  std::size_t text_end = end;
+  if (p <= first_nul) {
+    if (first_nul < end) text_end = first_nul;
+  } else {
+    const char* nul = static_cast<const char*>(std::memchr(data + p, '\0', end - p));
+    if (nul != nullptr) text_end = static_cast<std::size_t>(nul - data);
+  }
   return Line{p, text_end - p, end};
 }
 
 FileScan::FileScan(std::string_view text) {
   stream.data = text.data();
   stream.size = text.size();
+  const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+  stream.first_nul = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
   // Room for most lines and names, so that they do not grow step by step
   // in every file.
   line_buf.reserve(256);

@@ -20,6 +20,9 @@ struct SourceStream {
   const char* data = nullptr;
   std::size_t size = 0;
   std::size_t pos = 0;
+  // Where the first NUL stands (size when none): most texts have none,
+  // and their lines are not searched for one.
+  std::size_t first_nul = 0;
 
   struct Line {
     std::size_t start;

@@ -325,13 +325,62 @@ class NameTable {
       Node* n = const_cast<Node*>(&at(i));
       keyed[i] = Keyed{order_key(n->name), n};
     }
-    std::sort(keyed.begin() + lo, keyed.begin() + hi, key_less);
+    if (hi - lo < kRadixMin) {
+      std::sort(keyed.begin() + lo, keyed.begin() + hi, key_less);
+      return;
+    }
+    std::vector<Keyed> spare(hi - lo);
+    sort_keyed(keyed.data() + lo, spare.data(), hi - lo, 56);
+  }
+
+  // Below this many records comparisons sort faster than buckets.
+  static constexpr std::size_t kRadixMin = 48;
+
+  // Sorts a[0, n) by key, then by name: a radix sort of the keys from
+  // their most significant byte on, each bucket by the next byte, down to
+  // buckets small enough for comparisons (or to keys alike in all eight
+  // bytes, which the names decide). Each level takes one byte more, so the
+  // recursion is at most eight deep. spare is scratch for n records.
+  static void sort_keyed(Keyed* a, Keyed* spare, std::size_t n, int shift) {
+    for (;;) {
+      if (n < kRadixMin || shift < 0) {
+        std::sort(a, a + n, key_less);
+        return;
+      }
+      std::size_t count[256] = {};
+      for (std::size_t i = 0; i < n; ++i) ++count[(a[i].key >> shift) & 0xFF];
+      // All in one bucket: the next byte decides, nothing moves.
+      if (count[(a[0].key >> shift) & 0xFF] == n) {
+        shift -= 8;
+        continue;
+      }
+      std::size_t next[256];
+      std::size_t at = 0;
+      for (int b = 0; b < 256; ++b) {
+        next[b] = at;
+        at += count[b];
+      }
+      for (std::size_t i = 0; i < n; ++i) spare[next[(a[i].key >> shift) & 0xFF]++] = a[i];
+      std::memcpy(static_cast<void*>(a), spare, n * sizeof(Keyed));
+      at = 0;
+      for (int b = 0; b < 256; ++b) {
+        if (count[b] > 1) sort_keyed(a + at, spare + at, count[b], shift - 8);
+        at += count[b];
+      }
+      return;
+    }
   }
 
   // job(0) .. job(n - 1), all but the first on threads of their own; what
   // finds no thread is done here.
   template <class Job>
   static void run_parts(std::size_t n, const Job& job) {
+    // One part, the common case of the small trees: no thread, and no
+    // allocation for none.
+    if (n <= 1) {
+      if (n == 1) job(0);
+      return;
+    }
     std::vector<std::unique_ptr<WorkerThread>> threads;
     std::size_t inline_from = 1;
     try {
@@ -353,11 +402,12 @@ class NameTable {
 
   // The first eight bytes of a text, big-endian, zero-padded.
   static uint64_t order_key(const Name& name) {
-    unsigned char b[8] = {};
-    std::memcpy(b, name.data(), name.size() < 8 ? name.size() : 8);
-    uint64_t k = 0;
-    for (unsigned char c : b) k = (k << 8) | c;
-    return k;
+    uint64_t v;
+    if (name.size() >= 8)
+      std::memcpy(&v, name.data(), 8);
+    else
+      v = tail_bytes(name.data(), name.size(), false);
+    return __builtin_bswap64(v);
   }
 
   void place(std::size_t n, uint64_t h) {

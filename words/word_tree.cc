@@ -45,6 +45,49 @@ bool matched(const WordTree& tree, std::string_view key,
   return next != tree.matched.begin() && below(key, std::prev(next)->second);
 }
 
+// The first eight bytes of a key, big-endian, zero-padded: numbers that
+// differ order their keys as the keys do.
+uint64_t key_head(std::string_view key) {
+  uint64_t h = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return h;
+}
+
+void make_flat(WordTree& tree) {
+  WordTree::Flat& f = tree.flat;
+  f.heads.clear();
+  f.entries.clear();
+  f.heads.reserve(tree.matched.size());
+  f.entries.reserve(tree.matched.size());
+  for (const auto& e : tree.matched) {
+    f.heads.push_back(key_head(e.first));
+    f.entries.push_back(&e);
+  }
+  f.generation = tree.generation;
+}
+
+// Whether a matched interval holds key, found by a binary search of the
+// flat array for the first start above it.
+bool matched_flat(WordTree& tree, std::string_view key) {
+  if (tree.flat.generation != tree.generation) make_flat(tree);
+  const WordTree::Flat& f = tree.flat;
+  const uint64_t head = key_head(key);
+  std::size_t lo = 0, n = f.heads.size();
+  while (n > 0) {
+    const std::size_t half = n / 2;
+    const std::size_t mid = lo + half;
+    const bool above = f.heads[mid] != head ? f.heads[mid] > head : std::string_view(f.entries[mid]->first) > key;
+    if (above) {
+      n = half;
+    } else {
+      lo = mid + 1;
+      n -= half + 1;
+    }
+  }
+  return lo != 0 && below(key, f.entries[lo - 1]->second);
+}
+
 }  // namespace
 
 int compare_word(std::string_view word, std::string_view stored) {
@@ -68,7 +111,7 @@ bool check_word(WordTree& tree, std::string_view word, bool insert) {
     for (std::size_t i = 0; i < word.size(); ++i) buf[i] = flipped(word[i]);
     buf[word.size()] = flipped('\0');
     const std::string_view key(buf, word.size() + 1);
-    return matched(tree, key, tree.matched.upper_bound(key));
+    return matched_flat(tree, key);
   }
   std::string key = text_key(word);
   auto next = tree.matched.upper_bound(key);

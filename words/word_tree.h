@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 
 namespace vorn {
@@ -29,6 +31,25 @@ struct WordTree {
   // Start of each matched interval (inclusive) -> its end (exclusive), as
   // order keys (see word_tree.cc).
   std::map<std::string, Upper, std::less<>> matched;
+  // The same starts in one sorted array, each with its first eight bytes
+  // as a number, for the lookups of the scanner: a search there touches
+  // a few cache lines and compares numbers, where the map's compares
+  // strings node by node. Made again once insertions have changed the
+  // map; a copy of the tree makes its own.
+  struct Flat {
+    std::vector<uint64_t> heads;
+    std::vector<const std::pair<const std::string, Upper>*> entries;
+    uint64_t generation = ~uint64_t{0};
+    Flat() = default;
+    Flat(const Flat&) {}
+    Flat& operator=(const Flat&) {
+      heads.clear();
+      entries.clear();
+      generation = ~uint64_t{0};
+      return *this;
+    }
+  };
+  Flat flat;
   // Counts insertions, so that cached negative answers can tell they are stale.
   uint64_t generation = 0;
   std::size_t word_count = 0;

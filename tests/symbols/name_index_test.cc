@@ -47,6 +47,37 @@ TEST(NameIndex, InOrderIsByteOrderOnAnyNumberOfThreads) {
   }
 }
 
+// Trees of every size around the one where buckets take over from
+// comparisons, with names that tie in their first eight bytes (or in all of
+// them), differ only in their last byte, or are prefixes of one another.
+TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
+  struct Case {
+    const char* what;
+    std::string (*name)(int i);
+  };
+  const Case cases[] = {
+      {"distinct heads", [](int i) { return std::string(1, static_cast<char>('A' + i % 50)) + std::to_string(i); }},
+      {"one head, long tails", [](int i) { return "same_head_" + std::to_string(i * 7919 % 1000003); }},
+      {"last byte", [](int i) { return std::string(8, 'q') + std::string(1, static_cast<char>(i % 256)) +
+                                        std::string(static_cast<std::size_t>(i / 256), 'z'); }},
+      {"prefixes", [](int i) { return std::string(static_cast<std::size_t>(i + 1), 'p'); }},
+      {"high bytes", [](int i) { return std::string(1, static_cast<char>(0xff - i % 3)) + std::to_string(i); }},
+  };
+  for (const Case& c : cases) {
+    for (int n : {0, 1, 2, 47, 48, 49, 100, 300, 1000}) {
+      std::vector<std::string> names;
+      for (int i = 0; i < n; ++i) names.push_back(c.name(i));
+      std::vector<std::string> sorted = names;
+      std::sort(sorted.begin(), sorted.end());
+      vorn::NameTable<Entry> tree;
+      for (auto it = names.rbegin(); it != names.rend(); ++it) tree.insert(*it);
+      std::vector<std::string> walk;
+      for (const Entry* e : tree.in_order()) walk.emplace_back(e->name.view());
+      EXPECT_EQ(walk, sorted) << c.what << ", " << n << " names";
+    }
+  }
+}
+
 // Every length up to past two words, a text placed among other bytes and
 // compared with copies that differ in one byte each.
 TEST(NameIndex, HashAndEqualityReadOnlyTheText) {
