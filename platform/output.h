@@ -31,9 +31,10 @@ class Output {
     }
   }
   void put_blanks(std::size_t n) {
-    // Most runs of blanks are short padding: no call of memset for them.
-    if (n <= 32 && n <= cap_ - len_) {
-      for (std::size_t i = 0; i < n; ++i) buf_[len_ + i] = ' ';
+    // Most runs of blanks are short padding: one copy of a fixed size for
+    // them, more than they need, where the buffer has room.
+    if (n <= 32 && cap_ - len_ >= 32) {
+      std::memcpy(buf_ + len_, kBlanks, 32);
       len_ += n;
       return;
     }
@@ -63,12 +64,38 @@ class Output {
       put_int_left_slow(v, width);
       return;
     }
-    std::size_t n = format_int(v, buf_ + len_);
+    char* p = buf_ + len_;
+    if (v >= 0 && v < 100000 && width >= 5 && width <= 8) {
+      // A line number, the most of them: blanks, then its digits over
+      // their start, from the right.
+      unsigned u = static_cast<unsigned>(v);
+      std::memcpy(p, kBlanks, 8);
+      char* q = p + (u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5);
+      while (u >= 100) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (u % 100), 2);
+        u /= 100;
+      }
+      if (u >= 10)
+        std::memcpy(q - 2, kDigitPairs + 2 * u, 2);
+      else
+        q[-1] = static_cast<char>('0' + u);
+      len_ += width;
+      return;
+    }
+    std::size_t n = format_int(v, p);
     len_ += n;
     for (; n < width; ++n) buf_[len_++] = ' ';
   }
   // Writes v in decimal at out; returns the number of characters.
   static std::size_t format_int(long long v, char* out);
+
+  static constexpr char kBlanks[] = "                                ";
+  // "00" to "99": two digits a step, from the right.
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
 
   void flush();
   // Everything from now on is dropped, as after a write that failed.

@@ -14,14 +14,77 @@ namespace vorn {
 
 namespace {
 
+// Every function's callee entries, read from the work file once for all
+// the walks (a subtree comes back in the tree again and again), and what
+// each function's line begins and ends with, by the function's index in
+// the function tree (its place of insertion). Read only once made: the
+// threads that format roots side by side share it.
+struct CalleeTable {
+  static constexpr uint32_t kNone = ~uint32_t{0};
+  struct Entry {
+    const FuncNode* callee;  // null when the name has no function
+    uint32_t index;          // the callee's, kNone for none
+    bool last;               // no entry follows it in the record
+  };
+  std::vector<const FuncNode*> roots;  // in name order
+  std::vector<uint32_t> root_index;    // their indices
+  std::vector<uint32_t> first;  // entries of function i: first[i] up to first[i + 1]
+  std::vector<Entry> entries;
+  std::vector<std::string> heads;  // the module column and its ':'
+  std::vector<std::string> tails;  // "|_" and the name
+  const FuncTable* funcs = nullptr;
+
+  uint32_t index(const FuncNode* f) const {
+    const std::size_t i = funcs->find_index(f->name, hash_name(f->name));
+    return i == FuncTable::kAbsent ? kNone : static_cast<uint32_t>(i);
+  }
+};
+
+void make_callee_table(CalleeTable& table, const ModuleTable& modules, const FuncTable& funcs, WorkFile& w) {
+  table.funcs = &funcs;
+  const std::vector<FuncNode*>& order = funcs.in_order();
+  table.roots.assign(order.begin(), order.end());
+  table.root_index.reserve(order.size());
+  for (const FuncNode* f : order) table.root_index.push_back(table.index(f));
+  const std::size_t n = funcs.size();
+  table.first.assign(n + 1, 0);
+  table.heads.resize(n);
+  table.tails.resize(n);
+  std::string name;
+  for (std::size_t i = 0; i < n; ++i) {
+    const FuncNode& f = funcs.at(i);
+    table.first[i] = static_cast<uint32_t>(table.entries.size());
+    std::string& head = table.heads[i];
+    const std::string_view module = modules.module_table[static_cast<std::size_t>(f.origin >= 1 ? f.module : 0)];
+    head.assign(module);
+    if (head.size() < 12) head.append(12 - head.size(), ' ');
+    head.push_back(':');
+    table.tails[i].assign("|_").append(f.name.view());
+    if (f.record_pos == -1) continue;
+    // Read as the walk read them: an entry is a blank, a name and its
+    // module; a record ends at anything else, or where an entry fails.
+    w.seek(f.record_pos);
+    long long module_number;
+    while (w.get() == ' ' && w.read_name(name) && w.read_int(module_number)) {
+      const std::size_t at = funcs.find_index(name, hash_name(name));
+      const int next = w.get();
+      if (next >= 0) w.unget();
+      if (at == FuncTable::kAbsent)
+        table.entries.push_back(CalleeTable::Entry{nullptr, CalleeTable::kNone, next != ' '});
+      else
+        table.entries.push_back(CalleeTable::Entry{&funcs.at(at), static_cast<uint32_t>(at), next != ' '});
+    }
+  }
+  table.first[n] = static_cast<uint32_t>(table.entries.size());
+}
+
 // What one walk of the tree writes to and reads from: the run's own, or a
 // thread's that formats some of the roots.
 struct TreeWalk {
   TreeState& tree;
   Output& out;
-  WorkFile& work_file;
-  const ModuleTable& modules;
-  const FuncTable& funcs;
+  const CalleeTable& callees;
+  std::vector<uint8_t>& on_path;  // by index: the function is being listed
 };
 
 void print_tree_bars(TreeWalk& ctx, int n) {
@@ -35,48 +98,19 @@ void set_bar(TreeState& t, int level, int flag) {
 
 // The bars that go on below the listing of a function at this level.
 void print_closing_line(TreeWalk& ctx, int level) {
-  ctx.out.put_blanks(12);
-  ctx.out.put(':');
+  ctx.out.put("            :");
   print_tree_bars(ctx, level + 1);
   ctx.out.put('\n');
 }
 
-// Names are unique in the function tree, so a function is on the path when
-// its own name is.
-bool on_path(const TreeState& t, const FuncNode* f) {
-  for (const Name* p : t.tree_path)
-    if (p == &f->name) return true;
-  return false;
-}
-
-// Reads the callee entry at the read position: its function (null when the
-// name has none) and the position after its module number. A subtree that
-// comes back in the tree reads the same entries again, so what an entry
-// gives is remembered by its position; false at the end of the file.
-bool read_callee(TreeWalk& ctx, std::string& name, const FuncNode*& callee) {
-  WorkFile& w = ctx.work_file;
-  TreeState::CalleeMemo& m = ctx.tree.callee_memo[static_cast<std::size_t>(w.tell()) % TreeState::kCalleeMemo];
-  const int64_t at = w.tell();
-  if (m.at == at) {
-    callee = m.callee;
-    w.seek(m.end);
-    return true;
-  }
-  long long module;
-  if (!w.read_name(name) || !w.read_int(module)) return false;
-  callee = ctx.funcs.find(name);
-  m = TreeState::CalleeMemo{at, w.tell(), callee};
-  return true;
-}
-
 // Prints the function's line and, as far as the rules let it, its callees'
-// subtrees; false when the function has no line in the tree.
-bool print_tree_node(TreeWalk& ctx, const FuncNode* f, char mark, int descend) {
+// subtrees; false when the function has no line in the tree. index is the
+// function's in the callee table.
+bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark, int descend) {
   TreeState& t = ctx.tree;
   Output& out = ctx.out;
-  WorkFile& w = ctx.work_file;
   // A name without record is passed over like one that is only prototyped.
-  if (f == nullptr || f->origin == -1) return false;
+  if (f == nullptr || f->origin == -1 || index == CalleeTable::kNone) return false;
 
   // The walk stays within its tables: a function that cannot go on the path
   // is printed like one whose callees are not listed.
@@ -88,16 +122,15 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, char mark, int descend) {
   // not listed.
   if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
 
-  out.put_left(ctx.modules.module_table[static_cast<std::size_t>(f->origin >= 1 ? f->module : 0)], 12);
-  out.put(':');
+  const CalleeTable& table = ctx.callees;
+  out.put(table.heads[index]);
   if (t.tree_depth == 0) {
     out.put(f->name);
     if (see_above) out.put(" (see above)");
     out.put('\n');
   } else {
     print_tree_bars(ctx, t.tree_depth);
-    out.put("|_");
-    out.put(f->name);
+    out.put(table.tails[index]);
     if (see_above) out.put(" (see above)");
     out.put(mark);
     out.put('\n');
@@ -105,22 +138,21 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, char mark, int descend) {
 
   if (list) {
     bool any_line = false;
-    w.seek(f->record_pos);
-    std::string name;
-    const FuncNode* callee = nullptr;
-    while (w.get() == ' ' && read_callee(ctx, name, callee)) {
+    // Names are unique in the function tree: a function is on the path
+    // while its callees are listed.
+    ctx.on_path[index] = 1;
+    const CalleeTable::Entry* e = table.entries.data() + table.first[index];
+    const CalleeTable::Entry* end = table.entries.data() + table.first[index + 1];
+    for (; e != end; ++e) {
+      const FuncNode* callee = e->callee;
       char callee_mark = callee == f ? '*' : ' ';
       t.tree_path.push_back(&f->name);
       t.tree_line_done = 0;
-      int callee_descend = callee != nullptr && on_path(t, callee) ? 0 : 1;
+      int callee_descend = callee != nullptr && e->index != CalleeTable::kNone && ctx.on_path[e->index] ? 0 : 1;
       ++t.tree_depth;
-      int next = w.get();
-      bool last = next != ' ';
+      const bool last = e->last;
       if (!last) set_bar(t, t.tree_depth, 1);
-      if (next >= 0) w.unget();
-      int64_t resume = w.tell();
-      any_line |= print_tree_node(ctx, callee, callee_mark, callee_descend);
-      w.seek(resume);
+      any_line |= print_tree_node(ctx, callee, e->index, callee_mark, callee_descend);
       if (last && t.tree_line_done == 0) {
         // The callee printed nothing; close this function's listing here.
         print_closing_line(ctx, t.tree_depth - 1);
@@ -130,6 +162,7 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, char mark, int descend) {
       --t.tree_depth;
       t.tree_path.pop_back();
     }
+    ctx.on_path[index] = 0;
     // Only a listing that showed something is worth pointing back to.
     if (t.once && any_line) t.listed.insert(f);
   }
@@ -140,9 +173,9 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, char mark, int descend) {
   return true;
 }
 
-void print_root(ReportContext& ctx, const FuncNode* f) {
-  TreeWalk walk{ctx.tree, ctx.out, ctx.work_file, ctx.modules, ctx.symbols.func_tree};
-  print_tree_node(walk, f, ' ', 1);
+void print_root(ReportContext& ctx, const CalleeTable& table, std::vector<uint8_t>& on_path, const FuncNode* f) {
+  TreeWalk walk{ctx.tree, ctx.out, table, on_path};
+  print_tree_node(walk, f, table.index(f), ' ', 1);
 }
 
 // Every function as a root, in name order. Unless a function is listed at
@@ -151,10 +184,10 @@ void print_root(ReportContext& ctx, const FuncNode* f) {
 // callees ends with a closing line only before the first), so runs of
 // roots are formatted side by side, each with a walk state of its own,
 // and written in order.
-void print_all_as_roots(ReportContext& ctx) {
-  const std::vector<FuncNode*>& roots = ctx.symbols.func_tree.in_order();
+void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vector<uint8_t>& own_path) {
+  const std::vector<const FuncNode*>& roots = table.roots;
   if (ctx.tree.once) {
-    for (const FuncNode* f : roots) print_root(ctx, f);
+    for (const FuncNode* f : roots) print_root(ctx, table, own_path, f);
     return;
   }
   std::size_t first_printed = roots.size();
@@ -166,29 +199,36 @@ void print_all_as_roots(ReportContext& ctx) {
   }
   const int line_done = ctx.tree.tree_line_done;
   constexpr std::size_t kRootsPerChunk = 16;
-  // The walk comes back to the records of the callees it lists: a reader
-  // keeps more blocks than one that reads each record once.
-  constexpr std::size_t kReaderBlocks = 64;
+  // The walk reads nothing of the work file: the callee table holds it all.
+  constexpr std::size_t kReaderBlocks = 1;
+  struct WalkState {
+    TreeState tree;
+    std::vector<uint8_t> on_path;
+  };
   std::mutex states_mutex;
-  std::unordered_map<const WorkFile*, std::unique_ptr<TreeState>> states;
+  std::unordered_map<const WorkFile*, std::unique_ptr<WalkState>> states;
   print_in_chunks(
       ctx, roots.size(), kRootsPerChunk,
       [&](std::size_t begin, std::size_t end, Output& out, WorkFile& reader) {
-        // Each thread keeps one walk state, and with it the callee entries
-        // it has read, for all the chunks it formats: a subtree that comes
-        // back in a later chunk is not read again. The run's is its own.
+        // Each thread keeps one walk state for all the chunks it formats.
+        // The run's is its own.
         TreeState* own = &ctx.tree;
+        std::vector<uint8_t>* path = &own_path;
         if (&reader != &ctx.work_file) {
           std::lock_guard<std::mutex> lock(states_mutex);
-          std::unique_ptr<TreeState>& s = states[&reader];
-          if (!s) s = std::make_unique<TreeState>();
-          own = s.get();
+          std::unique_ptr<WalkState>& s = states[&reader];
+          if (!s) {
+            s = std::make_unique<WalkState>();
+            s->on_path.assign(table.heads.size(), 0);
+          }
+          own = &s->tree;
+          path = &s->on_path;
         }
         TreeState& state = *own;
         state.depth_limit = ctx.tree.depth_limit;
         state.tree_line_done = begin > first_printed ? 1 : line_done;
-        TreeWalk walk{state, out, reader, ctx.modules, ctx.symbols.func_tree};
-        for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], ' ', 1);
+        TreeWalk walk{state, out, table, *path};
+        for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], table.root_index[i], ' ', 1);
       },
       kReaderBlocks);
   if (first_printed < roots.size()) ctx.tree.tree_line_done = 1;
@@ -213,24 +253,29 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
   if (ctx.symbols.func_tree.empty()) {
     out.put("\n      * * * * *  No functions found in any of the modules vorn'ed. * * * * *\n\n");
     unknown_roots = options.roots;
-  } else if (!options.roots.empty()) {
-    for (const std::string& root : options.roots) {
-      if (defined(ctx, root))
-        print_root(ctx, find_function(ctx.symbols, root));
-      else
-        unknown_roots.push_back(root);
-    }
   } else {
-    const TreeRoots roots =
-        choose_tree_roots(ctx.symbols.func_tree, ctx.options.opt_windows == 1, ctx.scan.proc_list);
-    for (const FuncNode* f : roots.named) print_root(ctx, f);
-    if (roots.procs_missing) {
-      out.put("* * Some or none of the WNDCLASS procdures were found in the vorn'ed * *\n");
-      out.put("* * modules. All functions will be output so that none are missed.   * *\n\n");
-    } else if (roots.no_main) {
-      out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
+    CalleeTable table;
+    make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file);
+    std::vector<uint8_t> on_path(table.heads.size(), 0);
+    if (!options.roots.empty()) {
+      for (const std::string& root : options.roots) {
+        if (defined(ctx, root))
+          print_root(ctx, table, on_path, find_function(ctx.symbols, root));
+        else
+          unknown_roots.push_back(root);
+      }
+    } else {
+      const TreeRoots roots =
+          choose_tree_roots(ctx.symbols.func_tree, ctx.options.opt_windows == 1, ctx.scan.proc_list);
+      for (const FuncNode* f : roots.named) print_root(ctx, table, on_path, f);
+      if (roots.procs_missing) {
+        out.put("* * Some or none of the WNDCLASS procdures were found in the vorn'ed * *\n");
+        out.put("* * modules. All functions will be output so that none are missed.   * *\n\n");
+      } else if (roots.no_main) {
+        out.put(" * * * * * No 'main' function found in any of the modules vorn'ed. * * * * *\n\n");
+      }
+      if (roots.all()) print_all_as_roots(ctx, table, on_path);
     }
-    if (roots.all()) print_all_as_roots(ctx);
   }
   print_rule(ctx, line_width, '-');
   print_section_end(ctx);

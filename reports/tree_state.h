@@ -22,15 +22,6 @@ struct TreeState {
   // line's bars go out in one piece.
   std::string tree_bar_flags = std::string(2 * kTreeLevels, ' ');
 
-  // Callee entries already read, by their position in the work file.
-  struct CalleeMemo {
-    int64_t at = -1;
-    int64_t end = 0;
-    const struct FuncNode* callee = nullptr;
-  };
-  static constexpr std::size_t kCalleeMemo = 4096;
-  std::vector<CalleeMemo> callee_memo = std::vector<CalleeMemo>(kCalleeMemo);
-
   // Asked for by the tree options: levels listed below a root (0: no
   // limit), and whether a function is listed at its first place only; then
   // the functions whose callees were listed so far.

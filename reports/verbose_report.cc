@@ -17,13 +17,18 @@ constexpr std::size_t kFormatLimit = 80;
 // short ends its listing with what was read.
 
 void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncNode& f, int line_width,
-                 std::string& name) {
+                 std::string& storage) {
   std::string_view module = ctx.modules.module_table[static_cast<std::size_t>(f.module)];
   out.put("   CALLS:");
   int count = 0;
   int column = 1000;
   long long callee_module;
-  while (w.get() == ' ' && w.read_name(name) && w.read_int(callee_module)) {
+  std::string_view name;
+  while (w.get() == ' ') {
+    if (!w.name_and_int_in_block(name, callee_module)) {
+      if (!w.read_name(storage) || !w.read_int(callee_module)) break;
+      name = storage;
+    }
     ++count;
     if (column >= line_width) {
       out.put('\n');
@@ -36,7 +41,7 @@ void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncN
       out.put_right(name, 20);
       out.put("()");
     } else {
-      out.put(std::string_view(name).substr(0, 17));
+      out.put(name.substr(0, 17));
       out.put("...()");
     }
     column += 40;
@@ -46,9 +51,13 @@ void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncN
 }
 
 // Reads an entry's name and type and prints its line "     %s [%s]".
-bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::string& name) {
+bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::string& storage) {
   long long type;
-  if (!w.read_name(name) || !w.read_int(type)) return false;
+  std::string_view name;
+  if (!w.name_and_int_in_block(name, type)) {
+    if (!w.read_name(storage) || !w.read_int(type)) return false;
+    name = storage;
+  }
   out.put("     ");
   out.put(name);
   out.put(" [");
@@ -84,7 +93,21 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
     if (!print_entry_head(ctx, out, w, name)) break;
     out.put_blanks(10);
     int column = 10;
-    while (w.get() == ' ' && w.read_int(line)) {
+    for (;;) {
+      std::string_view digits;
+      if (w.short_number_in_block(digits, line)) {
+        // Most line numbers: their digits as the work file has them.
+        column += 6;
+        if (column > line_width) {
+          out.put('\n');
+          out.put_blanks(10);
+          column = 16;
+        }
+        out.put(digits);
+        out.put_blanks(6 - digits.size());
+        continue;
+      }
+      if (w.get() != ' ' || !w.read_int(line)) break;
       int width = line_number_width(line);
       column += width;
       if (column > line_width) {

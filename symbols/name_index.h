@@ -388,6 +388,12 @@ class NameTable {
   // finds no thread is done here.
   template <class Job>
   static void run_parts(std::size_t n, const Job& job) {
+    // One part, the common case of the small trees: no thread, and no
+    // allocation for none.
+    if (n <= 1) {
+      if (n == 1) job(0);
+      return;
+    }
     std::vector<std::unique_ptr<WorkerThread>> threads;
     std::size_t inline_from = 1;
     try {

@@ -71,6 +71,53 @@ class WorkFile {
   // "%d": skips white space, then reads an optional sign and digits.
   bool read_int(long long& value);
 
+  // Fast paths of the readers, for text that lies wholly within the block
+  // in hand. Where it does not, they read nothing and return false, and the
+  // readers above take the text instead.
+  // read_name then read_int: the name is a view of the block, which holds
+  // until the next read.
+  bool name_and_int_in_block(std::string_view& name, long long& value) {
+    if (rpos_ < rstart_ || rpos_ >= rend_) return false;
+    const char* p = rcur_ + (rpos_ - rstart_);
+    const char* end = rcur_ + (rend_ - rstart_);
+    while (p < end && is_space_char(*p)) ++p;
+    const char* first = p;
+    while (p < end && !is_space_char(*p)) ++p;
+    if (p == first) return false;
+    const char* last = p;
+    while (p < end && is_space_char(*p)) ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* digits = p;
+    long long v = 0;
+    while (p < end && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    // The number must end within the block, and be one.
+    if (p == end || p == digits) return false;
+    name = std::string_view(first, static_cast<std::size_t>(last - first));
+    value = negative ? -v : v;
+    rpos_ = rstart_ + (p - rcur_);
+    return true;
+  }
+  // get() == ' ' then read_int, for a number of one to five digits, the
+  // first no '0', that another character follows: its digits, a view of
+  // the block as above, and its value.
+  bool short_number_in_block(std::string_view& digits, long long& value) {
+    if (rpos_ < rstart_ || rpos_ + 7 > rend_) return false;
+    const char* p = rcur_ + (rpos_ - rstart_);
+    if (p[0] != ' ' || p[1] < '1' || p[1] > '9') return false;
+    long long v = p[1] - '0';
+    std::size_t n = 1;
+    while (n < 6 && p[1 + n] >= '0' && p[1 + n] <= '9') v = v * 10 + (p[1 + n++] - '0');
+    if (n == 6) return false;
+    digits = std::string_view(p + 1, n);
+    value = v;
+    rpos_ += static_cast<int64_t>(n + 1);
+    return true;
+  }
+
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
   // Reading goes through a direct-mapped cache of blocks: the call tree
@@ -83,6 +130,9 @@ class WorkFile {
   int refill_and_get();
   void put_long(std::string_view s);
   void put_int_slow(long long v);
+  static bool is_space_char(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  }
 
   int fd_ = -1;
   bool owns_fd_ = true;
