@@ -259,8 +259,8 @@ template <class Node>
 [[gnu::always_inline]] inline void prefetch_near(const NameTable<Node>& tree, const RefList* refs, uint64_t hash) {
   if (refs == nullptr)
     tree.prefetch_record(hash);
-  else if (!refs->empty())
-    __builtin_prefetch(&refs->back());
+  else if (const void* tail = refs->tail())
+    __builtin_prefetch(tail);
 }
 
 // Always inlined, as are the helpers: GCC takes a function that does
