@@ -16,58 +16,63 @@ namespace {
 
 // Every function's callee entries, read from the work file once for all
 // the walks (a subtree comes back in the tree again and again), and what
-// each function's line begins and ends with. Read only once made: the
+// each function's line begins and ends with, by the function's index in
+// the function tree (its place of insertion). Read only once made: the
 // threads that format roots side by side share it.
 struct CalleeTable {
   static constexpr uint32_t kNone = ~uint32_t{0};
   struct Entry {
     const FuncNode* callee;  // null when the name has no function
-    uint32_t index;          // the callee's in the table, kNone for none
+    uint32_t index;          // the callee's, kNone for none
     bool last;               // no entry follows it in the record
   };
-  std::vector<const FuncNode*> funcs;  // in name order
-  std::unordered_map<const FuncNode*, uint32_t> index_of;
+  std::vector<const FuncNode*> roots;  // in name order
+  std::vector<uint32_t> root_index;    // their indices
   std::vector<uint32_t> first;  // entries of function i: first[i] up to first[i + 1]
   std::vector<Entry> entries;
   std::vector<std::string> heads;  // the module column and its ':'
   std::vector<std::string> tails;  // "|_" and the name
+  const FuncTable* funcs = nullptr;
 
   uint32_t index(const FuncNode* f) const {
-    auto at = index_of.find(f);
-    return at == index_of.end() ? kNone : at->second;
+    const std::size_t i = funcs->find_index(f->name, hash_name(f->name));
+    return i == FuncTable::kAbsent ? kNone : static_cast<uint32_t>(i);
   }
 };
 
 void make_callee_table(CalleeTable& table, const ModuleTable& modules, const FuncTable& funcs, WorkFile& w) {
+  table.funcs = &funcs;
   const std::vector<FuncNode*>& order = funcs.in_order();
-  table.funcs.assign(order.begin(), order.end());
-  const std::size_t n = table.funcs.size();
-  table.index_of.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) table.index_of.emplace(table.funcs[i], static_cast<uint32_t>(i));
+  table.roots.assign(order.begin(), order.end());
+  table.root_index.reserve(order.size());
+  for (const FuncNode* f : order) table.root_index.push_back(table.index(f));
+  const std::size_t n = funcs.size();
   table.first.assign(n + 1, 0);
   table.heads.resize(n);
   table.tails.resize(n);
   std::string name;
   for (std::size_t i = 0; i < n; ++i) {
-    const FuncNode* f = table.funcs[i];
+    const FuncNode& f = funcs.at(i);
     table.first[i] = static_cast<uint32_t>(table.entries.size());
     std::string& head = table.heads[i];
-    const std::string_view module = modules.module_table[static_cast<std::size_t>(f->origin >= 1 ? f->module : 0)];
+    const std::string_view module = modules.module_table[static_cast<std::size_t>(f.origin >= 1 ? f.module : 0)];
     head.assign(module);
     if (head.size() < 12) head.append(12 - head.size(), ' ');
     head.push_back(':');
-    table.tails[i].assign("|_").append(f->name.view());
-    if (f->record_pos == -1) continue;
+    table.tails[i].assign("|_").append(f.name.view());
+    if (f.record_pos == -1) continue;
     // Read as the walk read them: an entry is a blank, a name and its
     // module; a record ends at anything else, or where an entry fails.
-    w.seek(f->record_pos);
+    w.seek(f.record_pos);
     long long module_number;
     while (w.get() == ' ' && w.read_name(name) && w.read_int(module_number)) {
-      const FuncNode* callee = funcs.find(name);
+      const std::size_t at = funcs.find_index(name, hash_name(name));
       const int next = w.get();
       if (next >= 0) w.unget();
-      table.entries.push_back(CalleeTable::Entry{callee, callee != nullptr ? table.index(callee) : CalleeTable::kNone,
-                                                 next != ' '});
+      if (at == FuncTable::kAbsent)
+        table.entries.push_back(CalleeTable::Entry{nullptr, CalleeTable::kNone, next != ' '});
+      else
+        table.entries.push_back(CalleeTable::Entry{&funcs.at(at), static_cast<uint32_t>(at), next != ' '});
     }
   }
   table.first[n] = static_cast<uint32_t>(table.entries.size());
@@ -180,7 +185,7 @@ void print_root(ReportContext& ctx, const CalleeTable& table, std::vector<uint8_
 // roots are formatted side by side, each with a walk state of its own,
 // and written in order.
 void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vector<uint8_t>& own_path) {
-  const std::vector<const FuncNode*>& roots = table.funcs;
+  const std::vector<const FuncNode*>& roots = table.roots;
   if (ctx.tree.once) {
     for (const FuncNode* f : roots) print_root(ctx, table, own_path, f);
     return;
@@ -214,7 +219,7 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
           std::unique_ptr<WalkState>& s = states[&reader];
           if (!s) {
             s = std::make_unique<WalkState>();
-            s->on_path.assign(roots.size(), 0);
+            s->on_path.assign(table.heads.size(), 0);
           }
           own = &s->tree;
           path = &s->on_path;
@@ -223,7 +228,7 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
         state.depth_limit = ctx.tree.depth_limit;
         state.tree_line_done = begin > first_printed ? 1 : line_done;
         TreeWalk walk{state, out, table, *path};
-        for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], static_cast<uint32_t>(i), ' ', 1);
+        for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], table.root_index[i], ' ', 1);
       },
       kReaderBlocks);
   if (first_printed < roots.size()) ctx.tree.tree_line_done = 1;
@@ -251,7 +256,7 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
   } else {
     CalleeTable table;
     make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file);
-    std::vector<uint8_t> on_path(table.funcs.size(), 0);
+    std::vector<uint8_t> on_path(table.heads.size(), 0);
     if (!options.roots.empty()) {
       for (const std::string& root : options.roots) {
         if (defined(ctx, root))

@@ -1,6 +1,8 @@
-// Lists of references and the pool their small blocks come from.
+// Lists of references, held as byte codes of the step from each reference
+// to the next, and the pool their small blocks come from.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,130 +17,334 @@ struct Ref {
   int32_t module;
 };
 
-// The blocks of the lists that grew past one reference, up to a few hundred
-// references, by size class. The run grows such a block for most names it
-// meets again; taken from malloc, every one of those growths met the
-// workers in the allocator's lock. A block given back waits in its class
-// for the next list that grows to that size; all are freed with the pool.
+// The block sizes of the lists, in bytes: a quarter more each time up to
+// the pool's largest, then half as much again, so that the few long lists
+// are copied rarely. The last ones are beyond any list a 32-bit count of
+// bytes holds.
+struct RefBlockSizes {
+  static constexpr uint32_t kClasses = 64;
+  static constexpr uint32_t kPooled = 24;  // the first kPooled come from the pool
+  uint64_t bytes[kClasses] = {};
+  constexpr RefBlockSizes() {
+    uint64_t b = 16;
+    for (uint32_t c = 0; c < kClasses; ++c) {
+      bytes[c] = b;
+      b += c + 1 < kPooled ? (b / 4 + 7) / 8 * 8 : b / 2;
+    }
+  }
+};
+inline constexpr RefBlockSizes kRefBlockSizes;
+static_assert(kRefBlockSizes.bytes[RefBlockSizes::kClasses - 1] > (uint64_t{1} << 33));
+static_assert(RefBlockSizes::kClasses <= 256);  // a class is a byte
+
+// The blocks of the lists that grew past one reference, up to the pool's
+// largest size. The run grows such a block for most names it meets again;
+// taken from malloc, every one of those growths met the workers in the
+// allocator's lock. A block given back waits in its class for the next list
+// that grows to that size; all are freed with the pool.
 class RefPool {
  public:
-  static constexpr uint32_t kClasses = 10;
-  // The capacity of each class: four, then half as much again each time.
-  static constexpr uint32_t kCapacity[kClasses] = {4, 6, 9, 13, 19, 28, 42, 63, 94, 141};
-
   RefPool() = default;
   RefPool(const RefPool&) = delete;
   RefPool& operator=(const RefPool&) = delete;
 
-  Ref* take(uint32_t cls) {
-    if (Ref* f = free_[cls]) {
-      std::memcpy(&free_[cls], static_cast<const void*>(f), sizeof(Ref*));
+  uint8_t* take(uint32_t cls) {
+    if (uint8_t* f = free_[cls]) {
+      std::memcpy(&free_[cls], f, sizeof(uint8_t*));
       return f;
     }
-    const std::size_t n = kCapacity[cls];
-    if (chunks_.empty() || used_ + n > kChunkRefs) {
-      chunks_.push_back(std::make_unique<Ref[]>(kChunkRefs));
+    const std::size_t n = kRefBlockSizes.bytes[cls];
+    if (chunks_.empty() || used_ + n > kChunkBytes) {
+      chunks_.push_back(std::make_unique<uint8_t[]>(kChunkBytes));
       used_ = 0;
     }
-    Ref* block = chunks_.back().get() + used_;
+    uint8_t* block = chunks_.back().get() + used_;
     used_ += n;
     return block;
   }
 
   // A block given back holds the next one of its class in its first bytes.
-  void give(Ref* block, uint32_t cls) {
-    std::memcpy(static_cast<void*>(block), &free_[cls], sizeof(Ref*));
+  void give(uint8_t* block, uint32_t cls) {
+    std::memcpy(block, &free_[cls], sizeof(uint8_t*));
     free_[cls] = block;
   }
 
  private:
-  static_assert(sizeof(Ref*) <= sizeof(Ref) * kCapacity[0]);
-  static constexpr std::size_t kChunkRefs = 8192;
+  static_assert(sizeof(uint8_t*) <= 16);
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
+  static_assert(kRefBlockSizes.bytes[RefBlockSizes::kPooled - 1] <= kChunkBytes / 8);
 
-  std::vector<std::unique_ptr<Ref[]>> chunks_;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
   std::size_t used_ = 0;
-  Ref* free_[kClasses] = {};
+  uint8_t* free_[RefBlockSizes::kPooled] = {};
+};
+
+// The code of a reference, from the one before it (the first from line 0
+// of module 0): in the same module at the same line or below, the lines
+// between, times two; elsewhere, the step of the module (zigzag) times two
+// plus one, then the line as an unsigned number. Each number is a varint,
+// seven bits a byte, low first: most steps take one or two bytes.
+namespace ref_code {
+
+inline constexpr std::size_t kMaxBytes = 10;
+
+inline uint8_t* put_varint(uint8_t* p, uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<uint8_t>(v);
+  return p;
+}
+
+inline const uint8_t* get_varint(const uint8_t* p, uint64_t& v) {
+  uint64_t x = *p++;
+  if (x >= 0x80) {
+    x &= 0x7f;
+    unsigned shift = 7;
+    uint64_t b;
+    do {
+      b = *p++;
+      x |= (b & 0x7f) << shift;
+      shift += 7;
+    } while (b >= 0x80);
+  }
+  v = x;
+  return p;
+}
+
+inline uint32_t varint_size(uint64_t v) { return 1 + static_cast<uint32_t>(std::bit_width(v | 1) - 1) / 7; }
+
+inline uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+
+// The bytes of the code of r after prev.
+inline uint32_t size(Ref prev, Ref r) {
+  if (r.module == prev.module && r.line >= prev.line)
+    return varint_size(static_cast<uint64_t>(static_cast<int64_t>(r.line) - prev.line) << 1);
+  return varint_size(zigzag(static_cast<int64_t>(r.module) - prev.module) << 1 | 1) +
+         varint_size(static_cast<uint32_t>(r.line));
+}
+
+// Writes the code of r after prev at p; returns its end.
+inline uint8_t* put(uint8_t* p, Ref prev, Ref r) {
+  if (r.module == prev.module && r.line >= prev.line)
+    return put_varint(p, static_cast<uint64_t>(static_cast<int64_t>(r.line) - prev.line) << 1);
+  p = put_varint(p, zigzag(static_cast<int64_t>(r.module) - prev.module) << 1 | 1);
+  return put_varint(p, static_cast<uint32_t>(r.line));
+}
+
+// Reads the code at p of the reference after cur, into cur; returns its end.
+inline const uint8_t* get(const uint8_t* p, Ref& cur) {
+  // Most are a step of a few lines in one byte.
+  if ((*p & 0x81) == 0) {
+    cur.line = static_cast<int32_t>(static_cast<uint32_t>(cur.line) + (*p >> 1));
+    return p + 1;
+  }
+  uint64_t v;
+  p = get_varint(p, v);
+  if ((v & 1) == 0) {
+    cur.line = static_cast<int32_t>(static_cast<uint32_t>(cur.line) + static_cast<uint32_t>(v >> 1));
+    return p;
+  }
+  const uint64_t z = v >> 1;
+  const uint64_t step = (z >> 1) ^ (~(z & 1) + 1);
+  cur.module = static_cast<int32_t>(static_cast<uint32_t>(cur.module) + static_cast<uint32_t>(step));
+  p = get_varint(p, v);
+  cur.line = static_cast<int32_t>(static_cast<uint32_t>(v));
+  return p;
+}
+
+}  // namespace ref_code
+
+// The end of a list, for the loops over it.
+struct RefListEnd {};
+
+// Reads a list's references oldest first.
+class RefReader {
+ public:
+  RefReader(const uint8_t* p, const uint8_t* end) : p_(p), end_(end), more_(p != end) {
+    if (more_) p_ = ref_code::get(p_, cur_);
+  }
+  explicit RefReader(Ref one) : cur_(one), more_(true) {}
+
+  const Ref& operator*() const { return cur_; }
+  const Ref* operator->() const { return &cur_; }
+  RefReader& operator++() {
+    if (p_ == end_)
+      more_ = false;
+    else
+      p_ = ref_code::get(p_, cur_);
+    return *this;
+  }
+  friend bool operator==(const RefReader& r, RefListEnd) { return !r.more_; }
+
+ private:
+  const uint8_t* p_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  Ref cur_{0, 0};
+  bool more_;
 };
 
 // References, oldest first. Most names are met once or twice: a list of one
-// keeps its reference in place of the pointer and takes no heap block. A
-// small block belongs to the pool of the store that holds the list, and
-// lives as long as it; a list longer than the pool's classes has a heap
-// block of its own.
+// keeps its reference in place of the block pointer and takes no block. A
+// longer one has a block: the newest reference whole (for the test of a
+// repeated line and the next step), the block's size class, then the codes
+// of every reference. A small block belongs to the pool of the store that
+// holds the list, and lives as long as it; a larger one is the list's own.
+// Twelve bytes with no alignment above four, so that a record holding a
+// name, a number and a list takes 32.
 class RefList {
  public:
   RefList() = default;
   RefList(const RefList&) = delete;
   RefList& operator=(const RefList&) = delete;
-  RefList(RefList&& o) noexcept : u_(o.u_), size_(o.size_), cap_(o.cap_) { o.size_ = o.cap_ = 0; }
+  RefList(RefList&& o) noexcept : used_(o.used_) {
+    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    o.forget();
+  }
   RefList& operator=(RefList&& o) noexcept {
     if (this != &o) {
       release();
-      u_ = o.u_;
-      size_ = o.size_;
-      cap_ = o.cap_;
-      o.size_ = o.cap_ = 0;
+      std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+      used_ = o.used_;
+      o.forget();
     }
     return *this;
   }
   ~RefList() { release(); }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const Ref* begin() const { return cap_ == 0 ? &u_.one : u_.many; }
-  const Ref* end() const { return begin() + size_; }
-  const Ref& front() const { return *begin(); }
-  const Ref& back() const { return begin()[size_ - 1]; }
-  const Ref& operator[](std::size_t i) const { return begin()[i]; }
+  bool empty() const { return used_ == 0; }
+  // Counted by reading the list.
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (RefReader r = begin(); !(r == end()); ++r) ++n;
+    return n;
+  }
+  RefReader begin() const {
+    if (used_ == kInPlace) return RefReader(one());
+    if (used_ == 0) return RefReader(nullptr, nullptr);
+    const uint8_t* codes = block() + kHeader;
+    return RefReader(codes, codes + used_);
+  }
+  RefListEnd end() const { return {}; }
+  Ref front() const { return *begin(); }
+  Ref back() const {
+    if (used_ == kInPlace) return one();
+    Ref r;
+    std::memcpy(&r, block(), sizeof r);
+    return r;
+  }
+  // The memory back() and the next push_back read first, for a prefetch;
+  // null when the list holds no block.
+  const void* tail() const { return used_ == kInPlace || used_ == 0 ? nullptr : block(); }
 
   // pool: the one of the store that holds the list, always the same.
   void push_back(Ref r, RefPool& pool) {
-    if (size_ == 0 && cap_ == 0) {
-      u_.one = r;
-      size_ = 1;
-      return;
+    if (used_ - 1 < kInPlace - 1) {
+      // Most references go to a list with a block and take one or two
+      // bytes of it.
+      uint8_t* b = block();
+      uint8_t* at = b + kHeader + used_;
+      const uint64_t room = kRefBlockSizes.bytes[b[sizeof(Ref)]] - kHeader - used_;
+      const Ref prev = last(b);
+      if (r.module == prev.module && r.line >= prev.line) {
+        const uint64_t v = static_cast<uint64_t>(static_cast<int64_t>(r.line) - prev.line) << 1;
+        if (v < 0x80 && room >= 1) {
+          at[0] = static_cast<uint8_t>(v);
+          used_ += 1;
+          set_last(b, r);
+          return;
+        }
+        if (v < 0x4000 && room >= 2) {
+          at[0] = static_cast<uint8_t>(v | 0x80);
+          at[1] = static_cast<uint8_t>(v >> 7);
+          used_ += 2;
+          set_last(b, r);
+          return;
+        }
+      }
+      if (room >= ref_code::kMaxBytes) {
+        used_ = static_cast<uint32_t>(ref_code::put(at, prev, r) - (b + kHeader));
+        set_last(b, r);
+        return;
+      }
+      push_tight(r, pool);
+    } else if (used_ == 0) {
+      if (block() == nullptr) {
+        std::memcpy(bytes_, &r, sizeof r);
+        used_ = kInPlace;
+      } else {
+        push_anew(r, pool);
+      }
+    } else {
+      push_second(r, pool);
     }
-    if (size_ == cap_ || cap_ == 0) grow(pool);
-    u_.many[size_++] = r;
   }
-  // Keeps the block, if any, for the next references.
-  void clear() { size_ = 0; }
+  // The block, if any, goes back to the pool with the next reference.
+  void clear() {
+    if (used_ == kInPlace) set_block(nullptr);
+    used_ = 0;
+  }
 
  private:
-  static constexpr uint32_t kPooledCapacity = RefPool::kCapacity[RefPool::kClasses - 1];
+  // used_ when the one reference is held in place of the block pointer.
+  static constexpr uint32_t kInPlace = ~uint32_t{0};
+  // The newest reference, then the size class.
+  static constexpr uint32_t kHeader = sizeof(Ref) + 1;
 
-  static uint32_t class_of(uint32_t cap) {
-    uint32_t c = 0;
-    while (RefPool::kCapacity[c] != cap) ++c;
-    return c;
+  Ref one() const {
+    Ref r;
+    std::memcpy(&r, bytes_, sizeof r);
+    return r;
+  }
+  uint8_t* block() const {
+    uint8_t* b;
+    std::memcpy(&b, bytes_, sizeof b);
+    return b;
+  }
+  void set_block(uint8_t* b) { std::memcpy(bytes_, &b, sizeof b); }
+  static Ref last(const uint8_t* b) {
+    Ref r;
+    std::memcpy(&r, b, sizeof r);
+    return r;
+  }
+  static void set_last(uint8_t* b, Ref r) { std::memcpy(b, &r, sizeof r); }
+
+  static uint8_t* take(uint32_t cls, RefPool& pool) {
+    return cls < RefBlockSizes::kPooled ? pool.take(cls) : new uint8_t[kRefBlockSizes.bytes[cls]];
+  }
+  static void give(uint8_t* b, RefPool& pool) {
+    const uint32_t cls = b[sizeof(Ref)];
+    if (cls < RefBlockSizes::kPooled)
+      pool.give(b, cls);
+    else
+      delete[] b;
   }
 
-  void grow(RefPool& pool) {
-    const uint32_t cap = cap_ == 0 ? RefPool::kCapacity[0] : cap_ + cap_ / 2;
-    Ref* block = cap <= kPooledCapacity ? pool.take(class_of(cap)) : new Ref[cap];
-    const Ref* old = begin();
-    for (uint32_t i = 0; i < size_; ++i) block[i] = old[i];
-    if (cap_ != 0) {
-      if (cap_ <= kPooledCapacity)
-        pool.give(u_.many, class_of(cap_));
-      else
-        delete[] u_.many;
-    }
-    u_.many = block;
-    cap_ = cap;
+  // The second reference, which takes a block.
+  void push_second(Ref r, RefPool& pool);
+  // One in a block with little room left, which may have to grow.
+  void push_tight(Ref r, RefPool& pool);
+  // The first of an emptied list, whose block goes back.
+  void push_anew(Ref r, RefPool& pool);
+  // A block of the next class that holds need bytes, the list moved into it.
+  uint8_t* grow(uint64_t need, RefPool& pool);
+  void forget() {
+    set_block(nullptr);
+    used_ = 0;
   }
   // A pooled block stays with its pool.
   void release() {
-    if (cap_ > kPooledCapacity) delete[] u_.many;
-    cap_ = 0;
+    if (used_ != kInPlace) {
+      uint8_t* b = block();
+      if (b != nullptr && b[sizeof(Ref)] >= RefBlockSizes::kPooled) delete[] b;
+    }
+    forget();
   }
 
-  union {
-    Ref one;
-    Ref* many;
-  } u_{};
-  uint32_t size_ = 0;
-  uint32_t cap_ = 0;  // 0: the list is held in place
+  unsigned char bytes_[sizeof(uint8_t*)] = {};  // the block's address, or the one reference
+  uint32_t used_ = 0;                           // bytes of codes in the block, or kInPlace
 };
+static_assert(sizeof(RefList) == 12 && alignof(RefList) == 4);
 
 }  // namespace vorn

@@ -188,10 +188,11 @@ TEST(ScanFile, LineNumbersStayExactOver40000Lines) {
   s.scan(text);
   const vorn::VarNode* v = s.global("v");
   ASSERT_NE(v, nullptr);
-  ASSERT_EQ(v->refs.size(), 39996u);
-  EXPECT_EQ(v->refs[32766].line, 32767);
-  EXPECT_EQ(v->refs[32767].line, 32768);
-  EXPECT_EQ(v->refs[39994].line, 39995);
+  const std::vector<vorn::Ref> refs = vorn_test::refs_of(v->refs);
+  ASSERT_EQ(refs.size(), 39996u);
+  EXPECT_EQ(refs[32766].line, 32767);
+  EXPECT_EQ(refs[32767].line, 32768);
+  EXPECT_EQ(refs[39994].line, 39995);
   EXPECT_EQ(v->refs.back().line, 39999);
   EXPECT_EQ(s.func("f")->origin, 39996);
   EXPECT_EQ(s.record("f"), "\n\t x 1 39998 39999\n\v v 0 39999\n\n");

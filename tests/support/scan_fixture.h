@@ -37,6 +37,13 @@ inline std::string line_list(const vorn::RefList& refs) {
   return s;
 }
 
+// A list's references one by one, for the tests that pick some out.
+inline std::vector<vorn::Ref> refs_of(const vorn::RefList& refs) {
+  std::vector<vorn::Ref> out;
+  for (const vorn::Ref& r : refs) out.push_back(r);
+  return out;
+}
+
 inline std::string var_list(const vorn::VarTable& tree) {
   std::string s;
   for (const vorn::VarNode* v : tree.in_order()) {

@@ -141,7 +141,7 @@ TEST_F(Recording, NoteVariableRepetitionAndModules) {
   s.next_module("b.c");
   note(g, "v", 5, NoteMode::add);
   EXPECT_EQ(line_list(s.global("v")->refs), "5,5");
-  EXPECT_EQ(s.global("v")->refs[1].module, 2);
+  EXPECT_EQ(vorn_test::refs_of(s.global("v")->refs)[1].module, 2);
   EXPECT_EQ(note(g, "v", 6, NoteMode::find), 1);
   EXPECT_EQ(line_list(s.global("v")->refs), "5,5");
 }

@@ -1,8 +1,11 @@
 // Reference lists growing through the pool's size classes and past them:
 // blocks given back are handed out again, and no list loses or mixes up
-// another's references.
+// another's references; every step between references reads back as it
+// was written.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "symbols/ref_list.h"
@@ -15,9 +18,75 @@ using vorn::RefPool;
 
 bool holds(const RefList& list, int module, int count) {
   if (list.size() != static_cast<std::size_t>(count)) return false;
-  for (int i = 0; i < count; ++i)
-    if (list[static_cast<std::size_t>(i)].line != i || list[static_cast<std::size_t>(i)].module != module) return false;
-  return true;
+  int i = 0;
+  for (const Ref& r : list)
+    if (r.line != i++ || r.module != module) return false;
+  return i == count && list.back().line == count - 1 && list.back().module == module;
+}
+
+std::vector<Ref> read(const RefList& list) {
+  std::vector<Ref> out;
+  for (const Ref& r : list) out.push_back(r);
+  return out;
+}
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+
+TEST(RefList, EveryStepReadsBackAsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<Ref> refs;
+  };
+  const Case cases[] = {
+      {"one", {{7, 3}}},
+      {"lines growing in one module", {{1, 1}, {2, 1}, {130, 1}, {16513, 1}, {16513, 1}}},
+      {"the same line again", {{5, 2}, {5, 2}, {5, 2}}},
+      {"a line going down", {{40, 1}, {3, 1}, {2, 1}, {2, 1}}},
+      {"the module changing either way", {{10, 1}, {10, 2}, {4, 1}, {9, 70000}, {9, 0}, {1, 69999}}},
+      {"lines of six digits and more", {{99999, 4}, {100000, 4}, {1234567, 4}, {999999999, 5}, {123456, 5}}},
+      {"module and line zero", {{0, 0}, {0, 0}, {1, 0}, {0, 0}}},
+      {"negative numbers", {{-1, 1}, {-5, 1}, {3, -2}, {-7, -2}, {0, kMin}, {1, -1}}},
+      {"the ends of the range", {{kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, {kMax, kMax}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    RefPool pool;
+    RefList list;
+    for (const Ref& r : c.refs) list.push_back(r, pool);
+    const std::vector<Ref> got = read(list);
+    ASSERT_EQ(got.size(), c.refs.size()) << c.what;
+    EXPECT_EQ(list.size(), c.refs.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].line, c.refs[i].line) << c.what << " " << i;
+      EXPECT_EQ(got[i].module, c.refs[i].module) << c.what << " " << i;
+    }
+    EXPECT_EQ(list.front().line, c.refs.front().line) << c.what;
+    EXPECT_EQ(list.back().line, c.refs.back().line) << c.what;
+    EXPECT_EQ(list.back().module, c.refs.back().module) << c.what;
+  }
+}
+
+// Steps of every length, far past the pool's largest block: lines of up to
+// ten digits, modules changing every few references.
+TEST(RefList, LongListsOfMixedStepsReadBackWhole) {
+  RefPool pool;
+  RefList list;
+  std::vector<Ref> want;
+  uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245u + 12345u;
+    const int32_t line = static_cast<int32_t>(x >> (x % 31));
+    const int32_t module = (x & 7) == 0 ? static_cast<int32_t>(x % 90000) : (want.empty() ? 1 : want.back().module);
+    want.push_back(Ref{line, module});
+    list.push_back(want.back(), pool);
+    ASSERT_EQ(list.back().line, line);
+  }
+  const std::vector<Ref> got = read(list);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    ASSERT_EQ(got[i].line, want[i].line) << i;
+    ASSERT_EQ(got[i].module, want[i].module) << i;
+  }
 }
 
 TEST(RefList, ListsGrowingSideBySideKeepTheirOwnReferences) {
@@ -48,6 +117,16 @@ TEST(RefList, ListsGrowingSideBySideKeepTheirOwnReferences) {
   for (int k = 0; k < 40; ++k)
     for (int line = 0; line < 7; ++line) lists[static_cast<std::size_t>(k)].push_back(Ref{line, -k}, pool);
   for (int k = 0; k < 40; ++k) EXPECT_TRUE(holds(lists[static_cast<std::size_t>(k)], -k, 7)) << k;
+
+  // A list of one emptied takes a block only when it grows again.
+  RefList single;
+  single.push_back(Ref{9, 9}, pool);
+  single.clear();
+  EXPECT_TRUE(single.empty());
+  EXPECT_EQ(single.size(), 0u);
+  single.push_back(Ref{0, 1}, pool);
+  single.push_back(Ref{1, 1}, pool);
+  EXPECT_TRUE(holds(single, 1, 2));
 
   // A list moved away leaves an empty one that grows anew.
   RefList moved = std::move(lists[39]);
