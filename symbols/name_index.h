@@ -208,13 +208,13 @@ class NameTable {
 
   // For a lookup of hash h soon: its first slot asked for now.
   [[gnu::always_inline]] void prefetch_slot(uint64_t h) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)]);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[tag_of(h) & (slots_.size() - 1)]);
   }
   // The same a little later, once the slot is near: the record whose tag
   // matches first (most likely the name's) asked for.
   [[gnu::always_inline]] void prefetch_record(uint64_t h) const {
     if (slots_.empty()) return;
-    const Slot& s = slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)];
+    const Slot& s = slots_[tag_of(h) & (slots_.size() - 1)];
     if (s.index != 0 && s.tag == tag_of(h)) __builtin_prefetch(&at(s.index - 1));
   }
 
@@ -435,7 +435,7 @@ class NameTable {
   }
 
   void grow() {
-    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+    std::vector<Slot, TableAllocator<Slot>> old(slots_.empty() ? 16 : slots_.size() * 2);
     old.swap(slots_);
     // In the order of the smaller table: the writes go through the bigger
     // one from its start to its end, not all over it.
