@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/huge_pages.h"
 #include "platform/worker_thread.h"
 
 namespace vorn {
@@ -205,6 +206,18 @@ class NameTable {
   const Node& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
   Node& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
 
+  // For a lookup of hash h soon: its first slot asked for now.
+  [[gnu::always_inline]] void prefetch_slot(uint64_t h) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)]);
+  }
+  // The same a little later, once the slot is near: the record whose tag
+  // matches first (most likely the name's) asked for.
+  [[gnu::always_inline]] void prefetch_record(uint64_t h) const {
+    if (slots_.empty()) return;
+    const Slot& s = slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)];
+    if (s.index != 0 && s.tag == tag_of(h)) __builtin_prefetch(&at(s.index - 1));
+  }
+
   // The name must not be present yet.
   Node* insert(std::string_view name) { return insert(name, hash_name(name)); }
 
@@ -279,7 +292,7 @@ class NameTable {
   // the cost of what it held.
   void clear(std::size_t keep_slots = 4096) {
     if (slots_.size() > keep_slots) {
-      std::vector<Slot>().swap(slots_);
+      std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
     } else if (!slots_.empty()) {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
@@ -435,7 +448,7 @@ class NameTable {
   mutable std::vector<Keyed> scratch_;
   mutable bool sorted_valid_ = false;
   std::size_t made_ = 0;            // records made; the first count_ are in use
-  std::vector<Slot> slots_;
+  std::vector<Slot, TableAllocator<Slot>> slots_;
   std::size_t count_ = 0;
 };
 
