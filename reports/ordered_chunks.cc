@@ -153,11 +153,13 @@ void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, c
       for (auto& t : threads) t->join();
     }
   } joiner{threads, mutex, stopping, claimable};
-  // As many workers as the system gives threads for; with none, the run
-  // prints every chunk itself below.
+  // As many workers as the system gives threads for, and as the chunks
+  // after the first can keep busy (the writer takes the first itself); with
+  // none, the run prints every chunk itself below.
+  const std::size_t wanted = std::min(static_cast<std::size_t>(workers), chunks - 1);
   try {
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int t = 0; t < workers; ++t) {
+    threads.reserve(wanted);
+    for (std::size_t t = 0; t < wanted; ++t) {
       threads.push_back(std::make_unique<WorkerThread>());
       if (!threads.back()->start(work)) {
         threads.pop_back();
