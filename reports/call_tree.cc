@@ -16,60 +16,84 @@ namespace {
 
 // Every function's callee entries, read from the work file once for all
 // the walks (a subtree comes back in the tree again and again), and what
-// each function's line begins and ends with. Read only once made: the
+// each function's line begins and ends with, by the function's index in
+// the function tree (its place of insertion). Read only once made: the
 // threads that format roots side by side share it.
 struct CalleeTable {
   static constexpr uint32_t kNone = ~uint32_t{0};
   struct Entry {
     const FuncNode* callee;  // null when the name has no function
-    uint32_t index;          // the callee's in the table, kNone for none
+    uint32_t index;          // the callee's, kNone for none
     bool last;               // no entry follows it in the record
   };
-  std::vector<const FuncNode*> funcs;  // in name order
-  std::unordered_map<const FuncNode*, uint32_t> index_of;
+  std::vector<const FuncNode*> roots;  // in name order
+  std::vector<uint32_t> root_index;    // their indices
   std::vector<uint32_t> first;  // entries of function i: first[i] up to first[i + 1]
   std::vector<Entry> entries;
-  std::vector<std::string> heads;  // the module column and its ':'
-  std::vector<std::string> tails;  // "|_" and the name
+  std::vector<std::string> module_heads;  // by module: the module column and its ':'
+  std::vector<uint32_t> head;             // by function: its module's head
+  std::string tail_text;                  // "|_" and the name of every function
+  std::vector<uint32_t> tail_at;          // function i's: tail_at[i] up to tail_at[i + 1]
+  const FuncTable* funcs = nullptr;
+
+  std::size_t size() const { return head.size(); }
+  std::string_view head_of(uint32_t i) const { return module_heads[head[i]]; }
+  std::string_view tail_of(uint32_t i) const {
+    return std::string_view(tail_text.data() + tail_at[i], tail_at[i + 1] - tail_at[i]);
+  }
 
   uint32_t index(const FuncNode* f) const {
-    auto at = index_of.find(f);
-    return at == index_of.end() ? kNone : at->second;
+    const std::size_t i = funcs->find_index(f->name, hash_name(f->name));
+    return i == FuncTable::kAbsent ? kNone : static_cast<uint32_t>(i);
   }
 };
 
 void make_callee_table(CalleeTable& table, const ModuleTable& modules, const FuncTable& funcs, WorkFile& w) {
+  table.funcs = &funcs;
   const std::vector<FuncNode*>& order = funcs.in_order();
-  table.funcs.assign(order.begin(), order.end());
-  const std::size_t n = table.funcs.size();
-  table.index_of.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) table.index_of.emplace(table.funcs[i], static_cast<uint32_t>(i));
-  table.first.assign(n + 1, 0);
-  table.heads.resize(n);
-  table.tails.resize(n);
-  std::string name;
-  for (std::size_t i = 0; i < n; ++i) {
-    const FuncNode* f = table.funcs[i];
-    table.first[i] = static_cast<uint32_t>(table.entries.size());
-    std::string& head = table.heads[i];
-    const std::string_view module = modules.module_table[static_cast<std::size_t>(f->origin >= 1 ? f->module : 0)];
-    head.assign(module);
+  table.roots.assign(order.begin(), order.end());
+  table.root_index.reserve(order.size());
+  for (const FuncNode* f : order) table.root_index.push_back(table.index(f));
+  const std::size_t n = funcs.size();
+  table.module_heads.resize(modules.module_table.size());
+  for (std::size_t m = 0; m < modules.module_table.size(); ++m) {
+    std::string& head = table.module_heads[m];
+    head.assign(modules.module_table[m]);
     if (head.size() < 12) head.append(12 - head.size(), ' ');
     head.push_back(':');
-    table.tails[i].assign("|_").append(f->name.view());
-    if (f->record_pos == -1) continue;
+  }
+  table.first.assign(n + 1, 0);
+  table.head.resize(n);
+  table.tail_at.resize(n + 1);
+  std::string storage;
+  for (std::size_t i = 0; i < n; ++i) {
+    const FuncNode& f = funcs.at(i);
+    table.first[i] = static_cast<uint32_t>(table.entries.size());
+    table.head[i] = static_cast<uint32_t>(f.origin >= 1 ? f.module : 0);
+    table.tail_at[i] = static_cast<uint32_t>(table.tail_text.size());
+    table.tail_text.append("|_").append(f.name.view());
+    if (f.record_pos == -1) continue;
     // Read as the walk read them: an entry is a blank, a name and its
     // module; a record ends at anything else, or where an entry fails.
-    w.seek(f->record_pos);
-    long long module_number;
-    while (w.get() == ' ' && w.read_name(name) && w.read_int(module_number)) {
-      const FuncNode* callee = funcs.find(name);
+    w.seek(f.record_pos);
+    for (;;) {
+      if (w.get() != ' ') break;
+      std::string_view name;
+      long long module_number;
+      if (!w.name_and_int_in_block(name, module_number)) {
+        if (!w.read_name(storage) || !w.read_int(module_number)) break;
+        name = storage;
+      }
+      const std::size_t at = funcs.find_index(name, hash_name(name));
       const int next = w.get();
       if (next >= 0) w.unget();
-      table.entries.push_back(CalleeTable::Entry{callee, callee != nullptr ? table.index(callee) : CalleeTable::kNone,
-                                                 next != ' '});
+      if (at == FuncTable::kAbsent)
+        table.entries.push_back(CalleeTable::Entry{nullptr, CalleeTable::kNone, next != ' '});
+      else
+        table.entries.push_back(CalleeTable::Entry{&funcs.at(at), static_cast<uint32_t>(at), next != ' '});
     }
   }
+  table.tail_at[n] = static_cast<uint32_t>(table.tail_text.size());
   table.first[n] = static_cast<uint32_t>(table.entries.size());
 }
 
@@ -118,14 +142,14 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
   if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
 
   const CalleeTable& table = ctx.callees;
-  out.put(table.heads[index]);
+  out.put(table.head_of(index));
   if (t.tree_depth == 0) {
     out.put(f->name);
     if (see_above) out.put(" (see above)");
     out.put('\n');
   } else {
     print_tree_bars(ctx, t.tree_depth);
-    out.put(table.tails[index]);
+    out.put(table.tail_of(index));
     if (see_above) out.put(" (see above)");
     out.put(mark);
     out.put('\n');
@@ -180,7 +204,7 @@ void print_root(ReportContext& ctx, const CalleeTable& table, std::vector<uint8_
 // roots are formatted side by side, each with a walk state of its own,
 // and written in order.
 void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vector<uint8_t>& own_path) {
-  const std::vector<const FuncNode*>& roots = table.funcs;
+  const std::vector<const FuncNode*>& roots = table.roots;
   if (ctx.tree.once) {
     for (const FuncNode* f : roots) print_root(ctx, table, own_path, f);
     return;
@@ -214,7 +238,7 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
           std::unique_ptr<WalkState>& s = states[&reader];
           if (!s) {
             s = std::make_unique<WalkState>();
-            s->on_path.assign(roots.size(), 0);
+            s->on_path.assign(table.size(), 0);
           }
           own = &s->tree;
           path = &s->on_path;
@@ -223,7 +247,7 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
         state.depth_limit = ctx.tree.depth_limit;
         state.tree_line_done = begin > first_printed ? 1 : line_done;
         TreeWalk walk{state, out, table, *path};
-        for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], static_cast<uint32_t>(i), ' ', 1);
+        for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], table.root_index[i], ' ', 1);
       },
       kReaderBlocks);
   if (first_printed < roots.size()) ctx.tree.tree_line_done = 1;
@@ -251,7 +275,7 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
   } else {
     CalleeTable table;
     make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file);
-    std::vector<uint8_t> on_path(table.funcs.size(), 0);
+    std::vector<uint8_t> on_path(table.size(), 0);
     if (!options.roots.empty()) {
       for (const std::string& root : options.roots) {
         if (defined(ctx, root))

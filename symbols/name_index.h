@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/huge_pages.h"
 #include "platform/worker_thread.h"
 
 namespace vorn {
@@ -195,7 +196,7 @@ class NameTable {
     if (slots_.empty()) return count_ == 0 ? kAbsent : find_unindexed(name);
     std::size_t mask = slots_.size() - 1;
     const uint32_t tag = tag_of(h);
-    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (s.index == 0) return kAbsent;
       if (s.tag == tag && same_text(at(s.index - 1).name, name)) return s.index - 1;
@@ -204,6 +205,18 @@ class NameTable {
 
   const Node& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
   Node& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+
+  // For a lookup of hash h soon: its first slot asked for now.
+  [[gnu::always_inline]] void prefetch_slot(uint64_t h) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[tag_of(h) & (slots_.size() - 1)]);
+  }
+  // The same a little later, once the slot is near: the record whose tag
+  // matches first (most likely the name's) asked for.
+  [[gnu::always_inline]] void prefetch_record(uint64_t h) const {
+    if (slots_.empty()) return;
+    const Slot& s = slots_[tag_of(h) & (slots_.size() - 1)];
+    if (s.index != 0 && s.tag == tag_of(h)) __builtin_prefetch(&at(s.index - 1));
+  }
 
   // The name must not be present yet.
   Node* insert(std::string_view name) { return insert(name, hash_name(name)); }
@@ -265,20 +278,19 @@ class NameTable {
   // Frees the hash index of a table no longer searched (the global tree
   // once the files are read, whose sort takes the room). A search after it
   // walks the records; an insertion builds the index again.
-  void drop_index() { std::vector<Slot>().swap(slots_); }
+  void drop_index() { std::vector<Slot, TableAllocator<Slot>>().swap(slots_); }
 
   // A table of more than keep_slots slots (one large function's) is not
   // kept for the next filling; a smaller one is emptied slot by slot, at
   // the cost of what it held.
   void clear(std::size_t keep_slots = 4096) {
     if (slots_.size() > keep_slots) {
-      std::vector<Slot>().swap(slots_);
+      std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
     } else if (!slots_.empty()) {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
         uint64_t h = hash_name(at(n).name);
-        for (std::size_t i = static_cast<std::size_t>(h) & mask; slots_[i].index != 0; i = (i + 1) & mask)
-          slots_[i] = Slot{};
+        for (std::size_t i = tag_of(h) & mask; slots_[i].index != 0; i = (i + 1) & mask) slots_[i] = Slot{};
       }
     }
     count_ = 0;
@@ -288,7 +300,8 @@ class NameTable {
 
  private:
   // A slot holds the index of its record plus one (0: empty) and the high
-  // half of its hash, which rejects almost every other name unread.
+  // half of its hash: its low bits are the slot's home, the others reject
+  // almost every other name unread.
   struct Slot {
     uint32_t index = 0;
     uint32_t tag = 0;
@@ -479,21 +492,32 @@ class NameTable {
     return __builtin_bswap64(v);
   }
 
-  void place(std::size_t n, uint64_t h) {
+  void place(std::size_t n, uint64_t h) { place(Slot{static_cast<uint32_t>(n + 1), tag_of(h)}); }
+
+  // A slot's home is the low bits of its tag, so that a bigger table
+  // places the slots of a smaller one without their names.
+  void place(const Slot& slot) {
     std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
+    std::size_t i = slot.tag & mask;
     while (slots_[i].index != 0) i = (i + 1) & mask;
-    slots_[i].index = static_cast<uint32_t>(n + 1);
-    slots_[i].tag = tag_of(h);
+    slots_[i] = slot;
   }
 
   void grow() {
     std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
-    while ((count_ + 1) * 2 > size) size *= 2;  // after drop_index
-    slots_.assign(size, Slot{});
-    // Only the records in use are in the table.
-    // Hashing the names again is cheaper than keeping every hash.
-    for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
+    // After drop_index every record is placed again from its name.
+    const bool dropped = slots_.empty() && count_ != 0;
+    while ((count_ + 1) * 2 > size) size *= 2;
+    std::vector<Slot, TableAllocator<Slot>> old(size);
+    old.swap(slots_);
+    if (dropped) {
+      for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
+      return;
+    }
+    // In the order of the smaller table: the writes go through the bigger
+    // one from its start to its end, not all over it.
+    for (const Slot& slot : old)
+      if (slot.index != 0) place(slot);
   }
 
   // Records live in chunks of kChunk: a record's address is one short,
@@ -506,7 +530,7 @@ class NameTable {
   mutable std::vector<Keyed> scratch_;
   mutable bool sorted_valid_ = false;
   std::size_t made_ = 0;            // records made; the first count_ are in use
-  std::vector<Slot> slots_;
+  std::vector<Slot, TableAllocator<Slot>> slots_;
   std::size_t count_ = 0;
 };
 

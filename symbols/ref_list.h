@@ -275,6 +275,9 @@ class RefList {
     if (used_ == kInPlace) return one();
     return ref_code::pair_second(one(), used_);
   }
+  // The memory back() and the next push_back read first, for a prefetch;
+  // null when the list holds no block.
+  const void* tail() const { return used_ == kInPlace || used_ == 0 ? nullptr : block(); }
 
   // pool: the one of the store that holds the list, always the same.
   void push_back(Ref r, RefPool& pool) {

@@ -1,0 +1,36 @@
+#include "platform/huge_pages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace vorn {
+
+namespace {
+
+std::size_t rounded(std::size_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
+
+}  // namespace
+
+void* map_table_memory(std::size_t bytes) {
+  const std::size_t size = rounded(bytes);
+  // One huge page more than asked, for the alignment; what lies outside the
+  // aligned block goes back at once.
+  void* raw = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  if (aligned > start) ::munmap(raw, aligned - start);
+  const uintptr_t end = start + size + kHugePageBytes;
+  if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  void* p = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  // Only a hint: without it the table is as it would be from the heap.
+  ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void unmap_table_memory(void* p, std::size_t bytes) { ::munmap(p, rounded(bytes)); }
+
+}  // namespace vorn
