@@ -266,6 +266,9 @@ int run(RunContext& ctx, int argc, char** argv) {
   if (!site) print_section_title(report, kTitleSourceFiles, width);
 
   scan_sources(ctx, specs, counts);
+  // The report walks the global tree in name order and searches it no more:
+  // the sort takes the room of its index.
+  if (!site) ctx.symbols.global_tree.drop_index();
   // What the workers held is given back before the reports make buffers
   // of their own, which would otherwise add to the peak of the scan. (The
   // word cache stays: the trees' names point into it.)

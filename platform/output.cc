@@ -90,7 +90,7 @@ int digit_count(unsigned long long u) {
 
 }  // namespace
 
-std::size_t Output::format_int(long long v, char* out) {
+std::size_t Output::format_long(long long v, char* out) {
   std::size_t len = 0;
   unsigned long long u = static_cast<unsigned long long>(v);
   if (v < 0) {

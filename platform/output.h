@@ -68,18 +68,8 @@ class Output {
     if (v >= 0 && v < 100000 && width >= 5 && width <= 8) {
       // A line number, the most of them: blanks, then its digits over
       // their start, from the right.
-      unsigned u = static_cast<unsigned>(v);
       std::memcpy(p, kBlanks, 8);
-      char* q = p + (u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5);
-      while (u >= 100) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * (u % 100), 2);
-        u /= 100;
-      }
-      if (u >= 10)
-        std::memcpy(q - 2, kDigitPairs + 2 * u, 2);
-      else
-        q[-1] = static_cast<char>('0' + u);
+      format_short(static_cast<unsigned>(v), p);
       len_ += width;
       return;
     }
@@ -88,7 +78,27 @@ class Output {
     for (; n < width; ++n) buf_[len_++] = ' ';
   }
   // Writes v in decimal at out; returns the number of characters.
-  static std::size_t format_int(long long v, char* out);
+  static std::size_t format_int(long long v, char* out) {
+    if (v >= 0 && v < 100000) return format_short(static_cast<unsigned>(v), out);
+    return format_long(v, out);
+  }
+  // The same for u < 100000, the line numbers and most other numbers of
+  // the reports, in place, two digits a step from the right.
+  static std::size_t format_short(unsigned u, char* out) {
+    const std::size_t n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5;
+    char* q = out + n;
+    while (u >= 100) {
+      q -= 2;
+      std::memcpy(q, kDigitPairs + 2 * (u % 100), 2);
+      u /= 100;
+    }
+    if (u >= 10)
+      std::memcpy(q - 2, kDigitPairs + 2 * u, 2);
+    else
+      q[-1] = static_cast<char>('0' + u);
+    return n;
+  }
+  static std::size_t format_long(long long v, char* out);
 
   static constexpr char kBlanks[] = "                                ";
   // "00" to "99": two digits a step, from the right.

@@ -30,9 +30,17 @@ struct CalleeTable {
   std::vector<uint32_t> root_index;    // their indices
   std::vector<uint32_t> first;  // entries of function i: first[i] up to first[i + 1]
   std::vector<Entry> entries;
-  std::vector<std::string> heads;  // the module column and its ':'
-  std::vector<std::string> tails;  // "|_" and the name
+  std::vector<std::string> module_heads;  // by module: the module column and its ':'
+  std::vector<uint32_t> head;             // by function: its module's head
+  std::string tail_text;                  // "|_" and the name of every function
+  std::vector<uint32_t> tail_at;          // function i's: tail_at[i] up to tail_at[i + 1]
   const FuncTable* funcs = nullptr;
+
+  std::size_t size() const { return head.size(); }
+  std::string_view head_of(uint32_t i) const { return module_heads[head[i]]; }
+  std::string_view tail_of(uint32_t i) const {
+    return std::string_view(tail_text.data() + tail_at[i], tail_at[i + 1] - tail_at[i]);
+  }
 
   uint32_t index(const FuncNode* f) const {
     const std::size_t i = funcs->find_index(f->name, hash_name(f->name));
@@ -47,25 +55,35 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
   table.root_index.reserve(order.size());
   for (const FuncNode* f : order) table.root_index.push_back(table.index(f));
   const std::size_t n = funcs.size();
+  table.module_heads.resize(modules.module_table.size());
+  for (std::size_t m = 0; m < modules.module_table.size(); ++m) {
+    std::string& head = table.module_heads[m];
+    head.assign(modules.module_table[m]);
+    if (head.size() < 12) head.append(12 - head.size(), ' ');
+    head.push_back(':');
+  }
   table.first.assign(n + 1, 0);
-  table.heads.resize(n);
-  table.tails.resize(n);
-  std::string name;
+  table.head.resize(n);
+  table.tail_at.resize(n + 1);
+  std::string storage;
   for (std::size_t i = 0; i < n; ++i) {
     const FuncNode& f = funcs.at(i);
     table.first[i] = static_cast<uint32_t>(table.entries.size());
-    std::string& head = table.heads[i];
-    const std::string_view module = modules.module_table[static_cast<std::size_t>(f.origin >= 1 ? f.module : 0)];
-    head.assign(module);
-    if (head.size() < 12) head.append(12 - head.size(), ' ');
-    head.push_back(':');
-    table.tails[i].assign("|_").append(f.name.view());
+    table.head[i] = static_cast<uint32_t>(f.origin >= 1 ? f.module : 0);
+    table.tail_at[i] = static_cast<uint32_t>(table.tail_text.size());
+    table.tail_text.append("|_").append(f.name.view());
     if (f.record_pos == -1) continue;
     // Read as the walk read them: an entry is a blank, a name and its
     // module; a record ends at anything else, or where an entry fails.
     w.seek(f.record_pos);
-    long long module_number;
-    while (w.get() == ' ' && w.read_name(name) && w.read_int(module_number)) {
+    for (;;) {
+      if (w.get() != ' ') break;
+      std::string_view name;
+      long long module_number;
+      if (!w.name_and_int_in_block(name, module_number)) {
+        if (!w.read_name(storage) || !w.read_int(module_number)) break;
+        name = storage;
+      }
       const std::size_t at = funcs.find_index(name, hash_name(name));
       const int next = w.get();
       if (next >= 0) w.unget();
@@ -75,6 +93,7 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
         table.entries.push_back(CalleeTable::Entry{&funcs.at(at), static_cast<uint32_t>(at), next != ' '});
     }
   }
+  table.tail_at[n] = static_cast<uint32_t>(table.tail_text.size());
   table.first[n] = static_cast<uint32_t>(table.entries.size());
 }
 
@@ -123,14 +142,14 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
   if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
 
   const CalleeTable& table = ctx.callees;
-  out.put(table.heads[index]);
+  out.put(table.head_of(index));
   if (t.tree_depth == 0) {
     out.put(f->name);
     if (see_above) out.put(" (see above)");
     out.put('\n');
   } else {
     print_tree_bars(ctx, t.tree_depth);
-    out.put(table.tails[index]);
+    out.put(table.tail_of(index));
     if (see_above) out.put(" (see above)");
     out.put(mark);
     out.put('\n');
@@ -141,12 +160,12 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
     // Names are unique in the function tree: a function is on the path
     // while its callees are listed.
     ctx.on_path[index] = 1;
+    t.tree_path.push_back(&f->name);
     const CalleeTable::Entry* e = table.entries.data() + table.first[index];
     const CalleeTable::Entry* end = table.entries.data() + table.first[index + 1];
     for (; e != end; ++e) {
       const FuncNode* callee = e->callee;
       char callee_mark = callee == f ? '*' : ' ';
-      t.tree_path.push_back(&f->name);
       t.tree_line_done = 0;
       int callee_descend = callee != nullptr && e->index != CalleeTable::kNone && ctx.on_path[e->index] ? 0 : 1;
       ++t.tree_depth;
@@ -160,8 +179,8 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
       }
       set_bar(t, t.tree_depth, 0);
       --t.tree_depth;
-      t.tree_path.pop_back();
     }
+    t.tree_path.pop_back();
     ctx.on_path[index] = 0;
     // Only a listing that showed something is worth pointing back to.
     if (t.once && any_line) t.listed.insert(f);
@@ -219,7 +238,7 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
           std::unique_ptr<WalkState>& s = states[&reader];
           if (!s) {
             s = std::make_unique<WalkState>();
-            s->on_path.assign(table.heads.size(), 0);
+            s->on_path.assign(table.size(), 0);
           }
           own = &s->tree;
           path = &s->on_path;
@@ -256,7 +275,7 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
   } else {
     CalleeTable table;
     make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file);
-    std::vector<uint8_t> on_path(table.heads.size(), 0);
+    std::vector<uint8_t> on_path(table.size(), 0);
     if (!options.roots.empty()) {
       for (const std::string& root : options.roots) {
         if (defined(ctx, root))

@@ -36,8 +36,19 @@ inline DeclFacts decl_facts(const DeclState& d) {
   return f;
 }
 
+// The characters the state reacts to; most steps end at another one.
+struct DeclCharTable {
+  bool is[256] = {};
+  constexpr DeclCharTable() {
+    for (unsigned char c : ";\n={[()],}") is[c] = true;
+    is[0] = false;
+  }
+};
+inline constexpr DeclCharTable kDeclChar{};
+
 // Applies one character of code to the state.
 inline void update_declaration_state(DeclState& d, char ch) {
+  if (!kDeclChar.is[static_cast<unsigned char>(ch)]) return;
   if (d.cur_type != 0) {
     if (ch == ';' || (d.cur_type == kTypeDefine && ch == '\n'))
       d.cur_type = 0;

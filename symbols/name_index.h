@@ -193,10 +193,10 @@ class NameTable {
 
   // The index of the record of that name (in order of insertion), or kAbsent.
   std::size_t find_index(std::string_view name, uint64_t h) const {
-    if (slots_.empty()) return kAbsent;
+    if (slots_.empty()) return count_ == 0 ? kAbsent : find_unindexed(name);
     std::size_t mask = slots_.size() - 1;
     const uint32_t tag = tag_of(h);
-    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (s.index == 0) return kAbsent;
       if (s.tag == tag && same_text(at(s.index - 1).name, name)) return s.index - 1;
@@ -208,13 +208,13 @@ class NameTable {
 
   // For a lookup of hash h soon: its first slot asked for now.
   [[gnu::always_inline]] void prefetch_slot(uint64_t h) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)]);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[tag_of(h) & (slots_.size() - 1)]);
   }
   // The same a little later, once the slot is near: the record whose tag
   // matches first (most likely the name's) asked for.
   [[gnu::always_inline]] void prefetch_record(uint64_t h) const {
     if (slots_.empty()) return;
-    const Slot& s = slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)];
+    const Slot& s = slots_[tag_of(h) & (slots_.size() - 1)];
     if (s.index != 0 && s.tag == tag_of(h)) __builtin_prefetch(&at(s.index - 1));
   }
 
@@ -251,41 +251,34 @@ class NameTable {
 
   // Records in ascending unsigned byte order of their names. The order is
   // kept until the next insertion: the reports walk the same trees again.
-  // A big tree is sorted in parts on up to `threads` threads, then merged;
-  // names are unique, so the order is the same however it was reached.
+  // A big tree is sorted on up to `threads` threads, by buckets of the
+  // first two bytes; names are unique, so the order is the same however it
+  // was reached.
   const std::vector<Node*>& in_order(int threads = 1) const {
     if (sorted_.size() == count_ && sorted_valid_) return sorted_;
     std::size_t parts = threads < 1 ? 1 : static_cast<std::size_t>(threads);
     while (parts > 1 && count_ / parts < kPartMin) --parts;
-    // Part p is [bound(p), bound(p + 1)).
-    const auto bound = [&](std::size_t p) { return count_ * std::min(p, parts) / parts; };
-    // The small trees of a function body are walked once per body: their
-    // scratch is kept for the next body.
-    std::vector<Keyed>& keyed = scratch_;
-    keyed.resize(count_);
-    run_parts(parts, [&](std::size_t p) { sort_part(keyed, bound(p), bound(p + 1)); });
     if (parts > 1) {
-      // Neighbouring runs merged pairwise, the pairs of a round side by side.
-      std::vector<Keyed> other(count_);
-      for (std::size_t width = 1; width < parts; width *= 2) {
-        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
-        run_parts(pairs, [&](std::size_t q) {
-          const std::size_t lo = bound(2 * width * q);
-          const std::size_t mid = bound(2 * width * q + width);
-          const std::size_t hi = bound(2 * width * q + 2 * width);
-          std::merge(keyed.begin() + lo, keyed.begin() + mid, keyed.begin() + mid, keyed.begin() + hi,
-                     other.begin() + lo, key_less);
-        });
-        keyed.swap(other);
-      }
+      sort_in_buckets(parts);
+    } else {
+      // The small trees of a function body are walked once per body: their
+      // scratch is kept for the next body.
+      std::vector<Keyed>& keyed = scratch_;
+      keyed.resize(count_);
+      sort_part(keyed, 0, count_);
+      sorted_.clear();
+      sorted_.reserve(count_);
+      for (const Keyed& k : keyed) sorted_.push_back(k.node);
+      if (keyed.capacity() > kKeptScratch) std::vector<Keyed>().swap(keyed);
     }
-    sorted_.clear();
-    sorted_.reserve(count_);
-    for (const Keyed& k : keyed) sorted_.push_back(k.node);
     sorted_valid_ = true;
-    if (keyed.capacity() > kKeptScratch) std::vector<Keyed>().swap(keyed);
     return sorted_;
   }
+
+  // Frees the hash index of a table no longer searched (the global tree
+  // once the files are read, whose sort takes the room). A search after it
+  // walks the records; an insertion builds the index again.
+  void drop_index() { std::vector<Slot, TableAllocator<Slot>>().swap(slots_); }
 
   // A table of more than keep_slots slots (one large function's) is not
   // kept for the next filling; a smaller one is emptied slot by slot, at
@@ -297,8 +290,7 @@ class NameTable {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
         uint64_t h = hash_name(at(n).name);
-        for (std::size_t i = static_cast<std::size_t>(h) & mask; slots_[i].index != 0; i = (i + 1) & mask)
-          slots_[i] = Slot{};
+        for (std::size_t i = tag_of(h) & mask; slots_[i].index != 0; i = (i + 1) & mask) slots_[i] = Slot{};
       }
     }
     count_ = 0;
@@ -308,7 +300,8 @@ class NameTable {
 
  private:
   // A slot holds the index of its record plus one (0: empty) and the high
-  // half of its hash, which rejects almost every other name unread.
+  // half of its hash: its low bits are the slot's home, the others reject
+  // almost every other name unread.
   struct Slot {
     uint32_t index = 0;
     uint32_t tag = 0;
@@ -413,6 +406,82 @@ class NameTable {
     for (auto& t : threads) t->join();
   }
 
+  // Out of line, so that the search stays small enough to be inlined.
+  [[gnu::noinline, gnu::cold]] std::size_t find_unindexed(std::string_view name) const {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (same_text(at(i).name, name)) return i;
+    return kAbsent;
+  }
+
+  // The sort of a big tree, in place of parts sorted and then merged, which
+  // held two copies of the keyed records at once: the records are counted
+  // by the first two bytes of their names, then placed straight from the
+  // table into their bucket of one keyed array, and the buckets are sorted
+  // on the threads, a share of them each.
+  static constexpr int kBucketBits = 16;
+  static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+
+  void sort_in_buckets(std::size_t parts) const {
+    std::vector<Keyed>& keyed = scratch_;
+    keyed.clear();
+    keyed.shrink_to_fit();
+    keyed.resize(count_);
+    // Part p of the records is [bound(p), bound(p + 1)).
+    const auto bound = [&](std::size_t p) { return count_ * std::min(p, parts) / parts; };
+    // next[p * kBuckets + b]: where part p puts its next record of bucket b.
+    std::vector<std::size_t> next(parts * kBuckets);
+    run_parts(parts, [&](std::size_t p) {
+      std::size_t* count = next.data() + p * kBuckets;
+      for (std::size_t i = bound(p); i < bound(p + 1); ++i) ++count[order_key(at(i).name) >> (64 - kBucketBits)];
+    });
+    std::vector<std::size_t> bucket_start(kBuckets + 1);
+    std::size_t pos = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      bucket_start[b] = pos;
+      for (std::size_t p = 0; p < parts; ++p) {
+        const std::size_t n = next[p * kBuckets + b];
+        next[p * kBuckets + b] = pos;
+        pos += n;
+      }
+    }
+    bucket_start[kBuckets] = pos;
+    run_parts(parts, [&](std::size_t p) {
+      std::size_t* place = next.data() + p * kBuckets;
+      for (std::size_t i = bound(p); i < bound(p + 1); ++i) {
+        Node* n = const_cast<Node*>(&at(i));
+        const uint64_t key = order_key(n->name);
+        keyed[place[key >> (64 - kBucketBits)]++] = Keyed{key, n};
+      }
+    });
+    std::vector<std::size_t>().swap(next);
+    // Share q of the buckets is [first[q], first[q + 1]), about as many
+    // records each.
+    std::vector<std::size_t> first(parts + 1, kBuckets);
+    first[0] = 0;
+    for (std::size_t b = 0, q = 1; b < kBuckets && q < parts; ++b)
+      while (q < parts && bucket_start[b + 1] >= count_ * q / parts) first[q++] = b + 1;
+    run_parts(parts, [&](std::size_t q) {
+      std::vector<Keyed> spare;
+      for (std::size_t b = first[q]; b < first[q + 1]; ++b) {
+        const std::size_t lo = bucket_start[b], n = bucket_start[b + 1] - lo;
+        if (n < 2) continue;
+        if (n < kRadixMin) {
+          std::sort(keyed.begin() + lo, keyed.begin() + lo + n, key_less);
+          continue;
+        }
+        if (spare.size() < n) spare.resize(n);
+        sort_keyed(keyed.data() + lo, spare.data(), n, 56 - kBucketBits);
+      }
+    });
+    sorted_.clear();
+    sorted_.shrink_to_fit();
+    sorted_.resize(count_);
+    run_parts(parts, [&](std::size_t p) {
+      for (std::size_t i = bound(p); i < bound(p + 1); ++i) sorted_[i] = keyed[i].node;
+    });
+    std::vector<Keyed>().swap(keyed);
+  }
+
   // The first eight bytes of a text, big-endian, zero-padded.
   static uint64_t order_key(const Name& name) {
     uint64_t v;
@@ -423,19 +492,32 @@ class NameTable {
     return __builtin_bswap64(v);
   }
 
-  void place(std::size_t n, uint64_t h) {
+  void place(std::size_t n, uint64_t h) { place(Slot{static_cast<uint32_t>(n + 1), tag_of(h)}); }
+
+  // A slot's home is the low bits of its tag, so that a bigger table
+  // places the slots of a smaller one without their names.
+  void place(const Slot& slot) {
     std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
+    std::size_t i = slot.tag & mask;
     while (slots_[i].index != 0) i = (i + 1) & mask;
-    slots_[i].index = static_cast<uint32_t>(n + 1);
-    slots_[i].tag = tag_of(h);
+    slots_[i] = slot;
   }
 
   void grow() {
-    slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, Slot{});
-    // Only the records in use are in the table.
-    // Hashing the names again is cheaper than keeping every hash.
-    for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
+    std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
+    // After drop_index every record is placed again from its name.
+    const bool dropped = slots_.empty() && count_ != 0;
+    while ((count_ + 1) * 2 > size) size *= 2;
+    std::vector<Slot, TableAllocator<Slot>> old(size);
+    old.swap(slots_);
+    if (dropped) {
+      for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
+      return;
+    }
+    // In the order of the smaller table: the writes go through the bigger
+    // one from its start to its end, not all over it.
+    for (const Slot& slot : old)
+      if (slot.index != 0) place(slot);
   }
 
   // Records live in chunks of kChunk: a record's address is one short,

@@ -1,10 +1,12 @@
 #include "symbols/ref_list.h"
 
+
 namespace vorn {
 
 namespace {
 
-// n bytes, at most ref_code::kMaxBytes, in stores of a fixed size.
+// n bytes, at most ref_code::kMaxBytes, in moves of a fixed size: a call
+// of memcpy would cost more.
 void copy_code(uint8_t* to, const uint8_t* from, uint32_t n) {
   if (n >= 8) {
     std::memcpy(to, from, 8);
@@ -19,26 +21,38 @@ void copy_code(uint8_t* to, const uint8_t* from, uint32_t n) {
   }
 }
 
+// The same for up to 32 bytes.
+void copy_codes(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else {
+    copy_code(to, from, n);
+  }
+}
+
 }  // namespace
 
-void RefList::push_second(Ref r, RefPool& pool) {
+void RefList::push_to_block(Ref r, RefPool& pool) {
   const Ref first = one();
-  uint8_t codes[2 * ref_code::kMaxBytes];
-  uint8_t* end = ref_code::put(ref_code::put(codes, Ref{0, 0}, first), first, r);
-  const uint32_t n = static_cast<uint32_t>(end - codes);
-  uint32_t cls = 0;
-  while (kRefBlockSizes.bytes[cls] < kHeader + n) ++cls;
-  uint8_t* b = take(cls, pool);
+  uint8_t codes[3 * ref_code::kMaxBytes];
+  uint8_t* end = ref_code::put(codes, Ref{0, 0}, first);
+  Ref prev = first;
+  if (used_ != kInPlace) {
+    prev = ref_code::pair_second(first, used_);
+    end = ref_code::put(end, first, prev);
+  }
+  end = ref_code::put(end, prev, r);
+  const uint32_t size = static_cast<uint32_t>(end - codes);
+  static_assert(kRefBlockSizes.bytes[3] >= kHeader + sizeof codes);
+  const uint32_t need = kHeader + size;
+  const uint32_t cls = need <= kRefBlockSizes.bytes[0] ? 0 : need <= kRefBlockSizes.bytes[1] ? 1 : need <= kRefBlockSizes.bytes[2] ? 2 : 3;
+  uint8_t* b = pool.take(cls);
   set_last(b, r);
   b[sizeof(Ref)] = static_cast<uint8_t>(cls);
-  if (n > ref_code::kMaxBytes) {
-    copy_code(b + kHeader, codes, ref_code::kMaxBytes);
-    copy_code(b + kHeader + ref_code::kMaxBytes, codes + ref_code::kMaxBytes, n - ref_code::kMaxBytes);
-  } else {
-    copy_code(b + kHeader, codes, n);
-  }
+  copy_codes(b + kHeader, codes, size);
   set_block(b);
-  used_ = n;
+  used_ = size;
 }
 
 void RefList::push_tight(Ref r, RefPool& pool) {

@@ -154,6 +154,38 @@ inline const uint8_t* get(const uint8_t* p, Ref& cur) {
   return p;
 }
 
+// The second of two references held in place of a block, as 31 bits
+// beside the first: in the same module at the same line or below, the lines
+// between (bit 30 clear); elsewhere, the step of the module (zigzag) and
+// the line, when they are small enough. The top bit tells it from a count
+// of bytes.
+inline constexpr uint32_t kPair = 0x80000000u;
+inline constexpr int kPairLineBits = 16;
+inline constexpr int kPairModuleBits = 30 - kPairLineBits;
+inline constexpr uint32_t kPairOther = 1u << 30;
+
+// The step, or 0 when second is not near enough.
+inline uint32_t pair_step(Ref first, Ref second) {
+  if (second.module == first.module && second.line >= first.line) {
+    const uint64_t d = static_cast<uint64_t>(static_cast<int64_t>(second.line) - first.line);
+    return d < kPairOther ? kPair | static_cast<uint32_t>(d) : 0;
+  }
+  const uint64_t z = zigzag(static_cast<int64_t>(second.module) - first.module);
+  if (z >= (uint64_t{1} << kPairModuleBits) || static_cast<uint32_t>(second.line) >= (1u << kPairLineBits))
+    return 0;
+  const uint32_t step = kPair | kPairOther | static_cast<uint32_t>(z) << kPairLineBits | static_cast<uint32_t>(second.line);
+  return step != ~0u ? step : 0;  // that value marks a list of one
+}
+
+inline Ref pair_second(Ref first, uint32_t step) {
+  if ((step & kPairOther) == 0)
+    return Ref{static_cast<int32_t>(static_cast<uint32_t>(first.line) + (step & (kPairOther - 1))), first.module};
+  const uint32_t z = (step >> kPairLineBits) & ((1u << kPairModuleBits) - 1);
+  const uint32_t module_step = (z >> 1) ^ (~(z & 1) + 1);
+  return Ref{static_cast<int32_t>(step & ((1u << kPairLineBits) - 1)),
+             static_cast<int32_t>(static_cast<uint32_t>(first.module) + module_step)};
+}
+
 }  // namespace ref_code
 
 // The end of a list, for the loops over it.
@@ -162,32 +194,39 @@ struct RefListEnd {};
 // Reads a list's references oldest first.
 class RefReader {
  public:
-  RefReader(const uint8_t* p, const uint8_t* end) : p_(p), end_(end), more_(p != end) {
-    if (more_) p_ = ref_code::get(p_, cur_);
-  }
-  explicit RefReader(Ref one) : cur_(one), more_(true) {}
+  RefReader() = default;
+  // Codes, at least one.
+  RefReader(const uint8_t* p, const uint8_t* end) : end_(end), left_(1) { p_ = ref_code::get(p, cur_); }
+  explicit RefReader(Ref one) : cur_(one), left_(1) {}
+  RefReader(Ref first, Ref second) : cur_(first), second_(second), left_(2) {}
 
   const Ref& operator*() const { return cur_; }
   const Ref* operator->() const { return &cur_; }
   RefReader& operator++() {
-    if (p_ == end_)
-      more_ = false;
-    else
+    if (p_ != end_) {
       p_ = ref_code::get(p_, cur_);
+    } else if (left_ == 2) {
+      cur_ = second_;
+      left_ = 1;
+    } else {
+      left_ = 0;
+    }
     return *this;
   }
-  friend bool operator==(const RefReader& r, RefListEnd) { return !r.more_; }
+  friend bool operator==(const RefReader& r, RefListEnd) { return r.left_ == 0; }
 
  private:
   const uint8_t* p_ = nullptr;
   const uint8_t* end_ = nullptr;
   Ref cur_{0, 0};
-  bool more_;
+  Ref second_{0, 0};
+  int left_ = 0;  // references held here, the current one included, once the codes are read
 };
 
 // References, oldest first. Most names are met once or twice: a list of one
-// keeps its reference in place of the block pointer and takes no block. A
-// longer one has a block: the newest reference whole (for the test of a
+// keeps its reference in place of the block pointer and takes no block, and
+// so does a list of two whose second is near the first (ref_code::pair_step).
+// A longer one has a block: the newest reference whole (for the test of a
 // repeated line and the next step), the block's size class, then the codes
 // of every reference. A small block belongs to the pool of the store that
 // holds the list, and lives as long as it; a larger one is the list's own.
@@ -221,18 +260,20 @@ class RefList {
     return n;
   }
   RefReader begin() const {
+    if (in_block()) {
+      const uint8_t* codes = block() + kHeader;
+      return RefReader(codes, codes + used_);
+    }
     if (used_ == kInPlace) return RefReader(one());
-    if (used_ == 0) return RefReader(nullptr, nullptr);
-    const uint8_t* codes = block() + kHeader;
-    return RefReader(codes, codes + used_);
+    if (used_ == 0) return RefReader();
+    return RefReader(one(), ref_code::pair_second(one(), used_));
   }
   RefListEnd end() const { return {}; }
   Ref front() const { return *begin(); }
   Ref back() const {
+    if (in_block()) return last(block());
     if (used_ == kInPlace) return one();
-    Ref r;
-    std::memcpy(&r, block(), sizeof r);
-    return r;
+    return ref_code::pair_second(one(), used_);
   }
   // The memory back() and the next push_back read first, for a prefetch;
   // null when the list holds no block.
@@ -240,7 +281,7 @@ class RefList {
 
   // pool: the one of the store that holds the list, always the same.
   void push_back(Ref r, RefPool& pool) {
-    if (used_ - 1 < kInPlace - 1) {
+    if (in_block()) {
       // Most references go to a list with a block and take one or two
       // bytes of it.
       uint8_t* b = block();
@@ -276,19 +317,24 @@ class RefList {
       } else {
         push_anew(r, pool);
       }
+    } else if (const uint32_t step = used_ == kInPlace ? ref_code::pair_step(one(), r) : 0; step != 0) {
+      used_ = step;
     } else {
-      push_second(r, pool);
+      push_to_block(r, pool);
     }
   }
   // The block, if any, goes back to the pool with the next reference.
   void clear() {
-    if (used_ == kInPlace) set_block(nullptr);
+    if (!in_block()) set_block(nullptr);
     used_ = 0;
   }
 
  private:
-  // used_ when the one reference is held in place of the block pointer.
+  // used_ when the one reference is held in place of the block pointer;
+  // from ref_code::kPair below it, a list of two held in place.
   static constexpr uint32_t kInPlace = ~uint32_t{0};
+
+  bool in_block() const { return used_ - 1 < ref_code::kPair - 1; }
   // The newest reference, then the size class.
   static constexpr uint32_t kHeader = sizeof(Ref) + 1;
 
@@ -321,8 +367,8 @@ class RefList {
       delete[] b;
   }
 
-  // The second reference, which takes a block.
-  void push_second(Ref r, RefPool& pool);
+  // The one that takes a block: the second, or the third.
+  void push_to_block(Ref r, RefPool& pool);
   // One in a block with little room left, which may have to grow.
   void push_tight(Ref r, RefPool& pool);
   // The first of an emptied list, whose block goes back.
@@ -335,7 +381,7 @@ class RefList {
   }
   // A pooled block stays with its pool.
   void release() {
-    if (used_ != kInPlace) {
+    if (used_ < ref_code::kPair) {
       uint8_t* b = block();
       if (b != nullptr && b[sizeof(Ref)] >= RefBlockSizes::kPooled) delete[] b;
     }
@@ -343,7 +389,7 @@ class RefList {
   }
 
   unsigned char bytes_[sizeof(uint8_t*)] = {};  // the block's address, or the one reference
-  uint32_t used_ = 0;                           // bytes of codes in the block, or kInPlace
+  uint32_t used_ = 0;                           // bytes of codes in the block, or as kInPlace says
 };
 static_assert(sizeof(RefList) == 12 && alignof(RefList) == 4);
 

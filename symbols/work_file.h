@@ -13,6 +13,16 @@ namespace vorn {
 
 struct SymbolStore;
 
+// White space as "%s" and "%d" skip it.
+struct WorkSpaceTable {
+  bool is[256] = {};
+  constexpr WorkSpaceTable() {
+    for (unsigned char c : " \t\n\v\f\r") is[c] = true;
+    is[0] = false;
+  }
+};
+inline constexpr WorkSpaceTable kWorkSpace{};
+
 // Appends during the scan and reads back afterwards, through buffers of its
 // own: positioning costs nothing when the target is already buffered.
 class WorkFile {
@@ -130,9 +140,7 @@ class WorkFile {
   int refill_and_get();
   void put_long(std::string_view s);
   void put_int_slow(long long v);
-  static bool is_space_char(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  }
+  static bool is_space_char(char c) { return kWorkSpace.is[static_cast<unsigned char>(c)]; }
 
   int fd_ = -1;
   bool owns_fd_ = true;

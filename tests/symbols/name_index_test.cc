@@ -1,5 +1,6 @@
 // The ordered walk of a tree: ascending unsigned byte order, whether the
-// tree is sorted on one thread or in parts merged. The hash and the test of
+// tree is sorted on one thread or in buckets on several. A search after the
+// index is dropped. The hash and the test of
 // equal texts read the text's bytes and nothing around them.
 #include <gtest/gtest.h>
 
@@ -45,6 +46,23 @@ TEST(NameIndex, InOrderIsByteOrderOnAnyNumberOfThreads) {
     for (std::size_t i = 0; i < walk.size(); ++i) same = same && walk[i]->name.view() == names[i];
     EXPECT_TRUE(same) << "threads " << threads;
   }
+}
+
+// A tree whose index was dropped still answers, and builds the index again
+// at the next insertion.
+TEST(NameIndex, SearchesAndInsertionsAfterTheIndexIsDropped) {
+  vorn::NameTable<Entry> tree;
+  for (int i = 0; i < 1000; ++i) tree.insert("name" + std::to_string(i));
+  tree.drop_index();
+  EXPECT_EQ(tree.find_index("name417", vorn::hash_name("name417")), 417u);
+  EXPECT_EQ(tree.find("absent"), nullptr);
+  tree.insert("name1000");
+  for (int i = 0; i <= 1000; ++i) {
+    const std::string n = "name" + std::to_string(i);
+    ASSERT_EQ(tree.find_index(n, vorn::hash_name(n)), static_cast<std::size_t>(i)) << n;
+  }
+  EXPECT_EQ(tree.find("absent"), nullptr);
+  EXPECT_EQ(tree.in_order().size(), 1001u);
 }
 
 // Trees of every size around the one where buckets take over from

@@ -48,6 +48,15 @@ TEST(RefList, EveryStepReadsBackAsWritten) {
       {"module and line zero", {{0, 0}, {0, 0}, {1, 0}, {0, 0}}},
       {"negative numbers", {{-1, 1}, {-5, 1}, {3, -2}, {-7, -2}, {0, kMin}, {1, -1}}},
       {"the ends of the range", {{kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, {kMax, kMax}, {0, 0}}},
+      // Two references are held in place when the second is near the first.
+      {"two lines far apart in one module", {{5, 3}, {5 + (1 << 30) - 1, 3}}},
+      {"two lines too far apart to hold in place", {{5, 3}, {5 + (1 << 30), 3}}},
+      {"two in modules a step apart", {{100, 10}, {65535, 10 + 8191}}},
+      {"two with the step that marks a list of one", {{100, 10}, {65535, 10 - 8192}}},
+      {"two with a line too long to hold in place", {{100, 10}, {65536, 11}}},
+      {"two with a module step too long", {{100, 10}, {1, 10 + 8192}}},
+      {"two then a third", {{100, 10}, {7, 11}, {8, 11}}},
+      {"two too far apart then a third", {{5, 3}, {5 + (1 << 30), 3}, {kMax, 3}}},
   };
   for (const Case& c : cases) {
     RefPool pool;
