@@ -146,13 +146,13 @@ class NameArena {
       std::memcpy(big_.back().get(), text.data(), text.size());
       return Name(big_.back().get(), text.size());
     }
-    if (chunks_.empty()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+    if (chunks_.empty()) add_chunk();
     if (used_ + text.size() > kChunk) {
       ++cur_;
-      if (cur_ == chunks_.size()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+      if (cur_ == chunks_.size()) add_chunk();
       used_ = 0;
     }
-    char* p = chunks_[cur_].get() + used_;
+    char* p = chunks_[cur_] + used_;
     std::memcpy(p, text.data(), text.size());
     used_ += text.size();
     return Name(p, text.size());
@@ -167,7 +167,23 @@ class NameArena {
 
  private:
   static constexpr std::size_t kChunk = 16384;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // The texts of a big table are compared at random, as its records are
+  // read: past this many chunks they come from huge-page blocks.
+  static constexpr std::size_t kBlocksFrom = 64;
+
+  void add_chunk() {
+    char* p = chunks_.size() >= kBlocksFrom ? static_cast<char*>(blocks_.take(kChunk)) : nullptr;
+    chunks_.reserve(chunks_.size() + 1);
+    if (p == nullptr) {
+      own_.push_back(std::make_unique<char[]>(kChunk));
+      p = own_.back().get();
+    }
+    chunks_.push_back(p);
+  }
+
+  TableBlocks blocks_;
+  std::vector<std::unique_ptr<char[]>> own_;  // the chunks not in blocks_
+  std::vector<char*> chunks_;
   std::vector<std::unique_ptr<char[]>> big_;
   std::size_t cur_ = 0;
   std::size_t used_ = 0;
