@@ -160,12 +160,12 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
     // Names are unique in the function tree: a function is on the path
     // while its callees are listed.
     ctx.on_path[index] = 1;
+    t.tree_path.push_back(&f->name);
     const CalleeTable::Entry* e = table.entries.data() + table.first[index];
     const CalleeTable::Entry* end = table.entries.data() + table.first[index + 1];
     for (; e != end; ++e) {
       const FuncNode* callee = e->callee;
       char callee_mark = callee == f ? '*' : ' ';
-      t.tree_path.push_back(&f->name);
       t.tree_line_done = 0;
       int callee_descend = callee != nullptr && e->index != CalleeTable::kNone && ctx.on_path[e->index] ? 0 : 1;
       ++t.tree_depth;
@@ -179,8 +179,8 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
       }
       set_bar(t, t.tree_depth, 0);
       --t.tree_depth;
-      t.tree_path.pop_back();
     }
+    t.tree_path.pop_back();
     ctx.on_path[index] = 0;
     // Only a listing that showed something is worth pointing back to.
     if (t.once && any_line) t.listed.insert(f);

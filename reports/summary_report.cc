@@ -12,6 +12,9 @@ void print_function_summary(ReportContext& ctx, int line_width) {
   const std::vector<FuncNode*>& funcs = ctx.symbols.func_tree.in_order();
   print_in_chunks(ctx, funcs.size(), 2048, [&](std::size_t begin, std::size_t end, Output& out, WorkFile&) {
     for (std::size_t i = begin; i < end; ++i) {
+      // The records lie all over memory in name order: asked for ahead.
+      if (i + 8 < funcs.size()) __builtin_prefetch(funcs[i + 8]);
+      if (i + 2 < funcs.size() && funcs[i + 2]->name.size() > Name::kInline) __builtin_prefetch(funcs[i + 2]->name.data());
       const FuncNode* f = funcs[i];
       out.put('{');
       out.put_left(ctx.modules.module_table[static_cast<std::size_t>(f->module)], 12);

@@ -171,6 +171,10 @@ void print_verbose_functions(ReportContext& ctx, int line_width) {
   print_in_chunks(ctx, funcs.size(), 256, [&](std::size_t begin, std::size_t end, Output& out, WorkFile& w) {
     std::string name;
     for (std::size_t i = begin; i < end; ++i) {
+      // The records lie all over memory in name order: asked for ahead.
+      if (i + 4 < funcs.size()) __builtin_prefetch(funcs[i + 4]);
+      if (i + 1 < funcs.size())
+        if (const void* t = funcs[i + 1]->users.tail()) __builtin_prefetch(t);
       const FuncNode& f = *funcs[i];
       if (f.origin >= 1 || ctx.options.opt_no_origin == 1) print_function_block(ctx, out, w, f, line_width, name);
     }
