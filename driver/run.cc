@@ -21,6 +21,7 @@
 #include "platform/text_file.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
+#include "reports/chunk_workers.h"
 #include "reports/page.h"
 #include "reports/report_context.h"
 #include "reports/sections.h"
@@ -265,6 +266,7 @@ int run(RunContext& ctx, int argc, char** argv) {
                        {}};
   if (!site) print_section_title(report, kTitleSourceFiles, width);
 
+  if (site) ctx.modules.listing.keep();
   scan_sources(ctx, specs, counts);
   // The report walks the global tree in name order and searches it no more:
   // the sort takes the room of its index.
@@ -288,6 +290,20 @@ int run(RunContext& ctx, int argc, char** argv) {
         return finish_run(ctx, 1);
       }
     } else if (!site) {
+      // The threads of the sections formatted in chunks, started once for
+      // them all.
+      std::unique_ptr<ChunkWorkers> chunk_workers;
+      std::unique_ptr<MemoryRelief> chunk_relief;
+      if (ctx.threads > 1) {
+        try {
+          chunk_workers = std::make_unique<ChunkWorkers>(ctx.threads - 1);
+          report.chunk_workers = chunk_workers.get();
+          // Where the run runs short between sections, the threads go.
+          chunk_relief = std::make_unique<MemoryRelief>(
+              [](void* w) { return static_cast<ChunkWorkers*>(w)->stop_if_idle(); }, chunk_workers.get());
+        } catch (const std::bad_alloc&) {
+        }
+      }
       if (ctx.options.full_report) {
         FunctionSort sort(ctx);
         print_global_variables(report, width);
@@ -304,6 +320,8 @@ int run(RunContext& ctx, int argc, char** argv) {
           status = 1;
         }
       }
+      chunk_relief.reset();
+      report.chunk_workers = nullptr;
     }
   }
   if (site) status = write_site_of_run(ctx);

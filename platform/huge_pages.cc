@@ -33,4 +33,21 @@ void* map_table_memory(std::size_t bytes) {
 
 void unmap_table_memory(void* p, std::size_t bytes) { ::munmap(p, rounded(bytes)); }
 
+TableBlocks::~TableBlocks() {
+  for (void* b : blocks_) unmap_table_memory(b, kHugePageBytes);
+}
+
+void* TableBlocks::take(std::size_t bytes) {
+  if (used_ + bytes > kHugePageBytes) {
+    blocks_.reserve(blocks_.size() + 1);
+    void* b = map_table_memory(kHugePageBytes);
+    if (b == nullptr) return nullptr;
+    blocks_.push_back(b);
+    used_ = 0;
+  }
+  void* p = static_cast<char*>(blocks_.back()) + used_;
+  used_ += bytes;
+  return p;
+}
+
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace vorn {
 
@@ -46,6 +47,24 @@ struct TableAllocator {
   bool operator==(const TableAllocator<U>&) const {
     return true;
   }
+};
+
+// Room for the records of a big table, in such mapped blocks, given back all
+// together when this goes.
+class TableBlocks {
+ public:
+  TableBlocks() = default;
+  TableBlocks(const TableBlocks&) = delete;
+  TableBlocks& operator=(const TableBlocks&) = delete;
+  ~TableBlocks();
+
+  // bytes (at most kHugePageBytes, a multiple of 64) of zeroed memory, or
+  // null when the system gives no block.
+  void* take(std::size_t bytes);
+
+ private:
+  std::vector<void*> blocks_;
+  std::size_t used_ = kHugePageBytes;  // of the newest block
 };
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/chunk_workers.h"
 #include "reports/report_context.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
@@ -138,37 +139,53 @@ void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, c
     }
   };
 
+  // The workers: the run's, where it keeps them for all the sections, or
+  // threads of this section's own.
+  ChunkWorkers* const shared = ctx.chunk_workers;
+  const std::function<void()> task = work;
   std::vector<std::unique_ptr<WorkerThread>> threads;
+  auto wait_workers = [&] {
+    if (shared != nullptr)
+      shared->wait();
+    else
+      for (auto& t : threads) t->join();
+  };
   struct Joiner {
-    std::vector<std::unique_ptr<WorkerThread>>& threads;
     std::mutex& mutex;
     bool& stopping;
     std::condition_variable& claimable;
+    const decltype(wait_workers)& wait;
     ~Joiner() {
       {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
       }
       claimable.notify_all();
-      for (auto& t : threads) t->join();
+      wait();
     }
-  } joiner{threads, mutex, stopping, claimable};
+  } joiner{mutex, stopping, claimable, wait_workers};
   // As many workers as the system gives threads for, and as the chunks
   // after the first can keep busy (the writer takes the first itself); with
   // none, the run prints every chunk itself below.
   const std::size_t wanted = std::min(static_cast<std::size_t>(workers), chunks - 1);
-  try {
-    threads.reserve(wanted);
-    for (std::size_t t = 0; t < wanted; ++t) {
-      threads.push_back(std::make_unique<WorkerThread>());
-      if (!threads.back()->start(work)) {
-        threads.pop_back();
-        break;
+  std::size_t started = 0;
+  if (shared != nullptr) {
+    started = shared->start(task, wanted);
+  } else {
+    try {
+      threads.reserve(wanted);
+      for (std::size_t t = 0; t < wanted; ++t) {
+        threads.push_back(std::make_unique<WorkerThread>());
+        if (!threads.back()->start(task)) {
+          threads.pop_back();
+          break;
+        }
       }
+    } catch (const std::bad_alloc&) {
     }
-  } catch (const std::bad_alloc&) {
+    started = threads.size();
   }
-  if (threads.empty()) {
+  if (started == 0) {
     std::lock_guard<std::mutex> lock(mutex);
     alone = true;
   }
@@ -180,7 +197,7 @@ void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, c
       alone = true;
     }
     claimable.notify_all();
-    for (auto& t : threads) t->join();
+    wait_workers();
     for (Chunk& c : ring) {
       if (!c.done || c.failed) continue;
       held -= c.text.size();

@@ -15,6 +15,8 @@
 
 namespace vorn {
 
+class ChunkWorkers;
+
 // The options the sections read, as the option reader left them.
 struct ReportOptions {
   bool opt_no_origin = false;
@@ -32,6 +34,9 @@ struct ReportContext {
   std::string_view date_string;
   int threads = 1;  // for the sections formatted in chunks
   TreeState tree;
+  // The threads those sections share, where the driver keeps them for all
+  // of them; null: each section starts its own.
+  ChunkWorkers* chunk_workers = nullptr;
 };
 
 }  // namespace vorn

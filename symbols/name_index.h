@@ -146,13 +146,13 @@ class NameArena {
       std::memcpy(big_.back().get(), text.data(), text.size());
       return Name(big_.back().get(), text.size());
     }
-    if (chunks_.empty()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+    if (chunks_.empty()) add_chunk();
     if (used_ + text.size() > kChunk) {
       ++cur_;
-      if (cur_ == chunks_.size()) chunks_.push_back(std::make_unique<char[]>(kChunk));
+      if (cur_ == chunks_.size()) add_chunk();
       used_ = 0;
     }
-    char* p = chunks_[cur_].get() + used_;
+    char* p = chunks_[cur_] + used_;
     std::memcpy(p, text.data(), text.size());
     used_ += text.size();
     return Name(p, text.size());
@@ -167,7 +167,23 @@ class NameArena {
 
  private:
   static constexpr std::size_t kChunk = 16384;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // The texts of a big table are compared at random, as its records are
+  // read: past this many chunks they come from huge-page blocks.
+  static constexpr std::size_t kBlocksFrom = 64;
+
+  void add_chunk() {
+    char* p = chunks_.size() >= kBlocksFrom ? static_cast<char*>(blocks_.take(kChunk)) : nullptr;
+    chunks_.reserve(chunks_.size() + 1);
+    if (p == nullptr) {
+      own_.push_back(std::make_unique<char[]>(kChunk));
+      p = own_.back().get();
+    }
+    chunks_.push_back(p);
+  }
+
+  TableBlocks blocks_;
+  std::vector<std::unique_ptr<char[]>> own_;  // the chunks not in blocks_
+  std::vector<char*> chunks_;
   std::vector<std::unique_ptr<char[]>> big_;
   std::size_t cur_ = 0;
   std::size_t used_ = 0;
@@ -230,7 +246,7 @@ class NameTable {
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const bool reused = count_ < made_;
     if (!reused) {
-      if (made_ % kChunk == 0) chunks_.push_back(std::make_unique<Node[]>(kChunk));
+      if (made_ % kChunk == 0) add_chunk();
       ++made_;
     }
     Node& node = at(count_);
@@ -528,7 +544,37 @@ class NameTable {
   // well-cached table away from its index.
   static constexpr std::size_t kChunk = 256;
 
-  std::vector<std::unique_ptr<Node[]>> chunks_;
+  // The chunks of a table past kBlocksFrom of them come from huge-page
+  // blocks (blocks_): its records are read at random, all over many
+  // megabytes. Those are destroyed here and freed with the blocks.
+  static constexpr std::size_t kBlocksFrom = 64;
+  struct ChunkDelete {
+    bool in_blocks = false;
+    void operator()(Node* p) const {
+      if (in_blocks)
+        std::destroy_n(p, kChunk);
+      else
+        delete[] p;
+    }
+  };
+  using Chunk = std::unique_ptr<Node[], ChunkDelete>;
+  static_assert(sizeof(Node) * kChunk % 64 == 0 && sizeof(Node) * kChunk <= kHugePageBytes);
+
+  void add_chunk() {
+    void* raw = chunks_.size() >= kBlocksFrom ? blocks_.take(sizeof(Node) * kChunk) : nullptr;
+    if (raw != nullptr) {
+      Node* p = static_cast<Node*>(raw);
+      std::uninitialized_value_construct_n(p, kChunk);
+      Chunk chunk(p, ChunkDelete{true});
+      chunks_.push_back(std::move(chunk));
+    } else {
+      Chunk chunk(new Node[kChunk](), ChunkDelete{false});
+      chunks_.push_back(std::move(chunk));
+    }
+  }
+
+  TableBlocks blocks_;  // before the chunks, which go first
+  std::vector<Chunk> chunks_;
   NameArena arena_;
   mutable std::vector<Node*> sorted_;
   mutable std::vector<Keyed> scratch_;
