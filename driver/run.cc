@@ -266,6 +266,7 @@ int run(RunContext& ctx, int argc, char** argv) {
                        {}};
   if (!site) print_section_title(report, kTitleSourceFiles, width);
 
+  if (site) ctx.modules.listing.keep();
   scan_sources(ctx, specs, counts);
   // The report walks the global tree in name order and searches it no more:
   // the sort takes the room of its index.
