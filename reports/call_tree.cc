@@ -1,9 +1,14 @@
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/memory_relief.h"
+#include "reports/chunk_workers.h"
 #include "reports/report_context.h"
 #include "reports/ordered_chunks.h"
 #include "reports/page.h"
@@ -48,30 +53,19 @@ struct CalleeTable {
   }
 };
 
-void make_callee_table(CalleeTable& table, const ModuleTable& modules, const FuncTable& funcs, WorkFile& w) {
-  table.funcs = &funcs;
-  const std::vector<FuncNode*>& order = funcs.in_order();
-  table.roots.assign(order.begin(), order.end());
-  table.root_index.reserve(order.size());
-  for (const FuncNode* f : order) table.root_index.push_back(table.index(f));
-  const std::size_t n = funcs.size();
-  table.module_heads.resize(modules.module_table.size());
-  for (std::size_t m = 0; m < modules.module_table.size(); ++m) {
-    std::string& head = table.module_heads[m];
-    head.assign(modules.module_table[m]);
-    if (head.size() < 12) head.append(12 - head.size(), ' ');
-    head.push_back(':');
-  }
-  table.first.assign(n + 1, 0);
-  table.head.resize(n);
-  table.tail_at.resize(n + 1);
+// The callee entries of the functions [lo, hi), read apart from the others.
+struct CalleePart {
+  std::vector<CalleeTable::Entry> entries;
+  std::vector<uint32_t> first;  // each function's first entry
+  bool done = false;
+};
+
+void read_callees(const FuncTable& funcs, std::size_t lo, std::size_t hi, WorkFile& w, CalleePart& part) {
   std::string storage;
-  for (std::size_t i = 0; i < n; ++i) {
+  part.first.resize(hi - lo);
+  for (std::size_t i = lo; i < hi; ++i) {
     const FuncNode& f = funcs.at(i);
-    table.first[i] = static_cast<uint32_t>(table.entries.size());
-    table.head[i] = static_cast<uint32_t>(f.origin >= 1 ? f.module : 0);
-    table.tail_at[i] = static_cast<uint32_t>(table.tail_text.size());
-    table.tail_text.append("|_").append(f.name.view());
+    part.first[i - lo] = static_cast<uint32_t>(part.entries.size());
     if (f.record_pos == -1) continue;
     // Read as the walk read them: an entry is a blank, a name and its
     // module; a record ends at anything else, or where an entry fails.
@@ -88,12 +82,96 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
       const int next = w.get();
       if (next >= 0) w.unget();
       if (at == FuncTable::kAbsent)
-        table.entries.push_back(CalleeTable::Entry{nullptr, CalleeTable::kNone, next != ' '});
+        part.entries.push_back(CalleeTable::Entry{nullptr, CalleeTable::kNone, next != ' '});
       else
-        table.entries.push_back(CalleeTable::Entry{&funcs.at(at), static_cast<uint32_t>(at), next != ' '});
+        part.entries.push_back(CalleeTable::Entry{&funcs.at(at), static_cast<uint32_t>(at), next != ' '});
     }
   }
+  part.done = true;
+}
+
+// The functions' entries are read in ranges, side by side on the report's
+// threads where it has them, and joined in order.
+void make_callee_table(CalleeTable& table, const ModuleTable& modules, const FuncTable& funcs, WorkFile& w,
+                       ChunkWorkers* workers) {
+  table.funcs = &funcs;
+  const std::vector<FuncNode*>& order = funcs.in_order();
+  table.roots.assign(order.begin(), order.end());
+  table.root_index.reserve(order.size());
+  for (const FuncNode* f : order) table.root_index.push_back(table.index(f));
+  const std::size_t n = funcs.size();
+  table.module_heads.resize(modules.module_table.size());
+  for (std::size_t m = 0; m < modules.module_table.size(); ++m) {
+    std::string& head = table.module_heads[m];
+    head.assign(modules.module_table[m]);
+    if (head.size() < 12) head.append(12 - head.size(), ' ');
+    head.push_back(':');
+  }
+  table.head.resize(n);
+  table.tail_at.resize(n + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const FuncNode& f = funcs.at(i);
+    table.head[i] = static_cast<uint32_t>(f.origin >= 1 ? f.module : 0);
+    table.tail_at[i] = static_cast<uint32_t>(table.tail_text.size());
+    table.tail_text.append("|_").append(f.name.view());
+  }
   table.tail_at[n] = static_cast<uint32_t>(table.tail_text.size());
+
+  constexpr std::size_t kRange = 256;
+  const std::size_t ranges = (n + kRange - 1) / kRange;
+  std::vector<CalleePart> parts(ranges);
+  std::atomic<std::size_t> next_range{0};
+  std::atomic<bool> stop{false};
+  auto take = [&](WorkFile& reader) {
+    while (!stop.load(std::memory_order_relaxed)) {
+      const std::size_t r = next_range.fetch_add(1);
+      if (r >= ranges) return;
+      read_callees(funcs, r * kRange, std::min(n, (r + 1) * kRange), reader, parts[r]);
+    }
+  };
+  // A range a worker could not read (no memory) is read below by the run.
+  const std::function<void()> task = [&] {
+    try {
+      WorkFile reader;
+      reader.read_from(w, 16);
+      take(reader);
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  std::size_t started = 0;
+  if (workers != nullptr && ranges > 1) {
+    w.finish_writing();
+    started = workers->start(task, std::min(workers->size(), ranges - 1));
+  }
+  {
+    // Where the run runs short meanwhile, the workers stop after the range
+    // in hand, and the run reads the rest.
+    auto relieve = [&]() -> bool {
+      if (started == 0) return false;
+      stop = true;
+      workers->wait();
+      started = 0;
+      return true;
+    };
+    MemoryRelief relief([](void* f) { return (*static_cast<decltype(relieve)*>(f))(); }, &relieve);
+    take(w);
+    if (started != 0) workers->wait();
+  }
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < ranges; ++r) {
+    if (!parts[r].done) {
+      parts[r] = CalleePart();
+      read_callees(funcs, r * kRange, std::min(n, (r + 1) * kRange), w, parts[r]);
+    }
+    total += parts[r].entries.size();
+  }
+  table.first.assign(n + 1, 0);
+  table.entries.reserve(total);
+  for (std::size_t r = 0; r < ranges; ++r) {
+    const uint32_t base = static_cast<uint32_t>(table.entries.size());
+    for (std::size_t j = 0; j < parts[r].first.size(); ++j) table.first[r * kRange + j] = base + parts[r].first[j];
+    table.entries.insert(table.entries.end(), parts[r].entries.begin(), parts[r].entries.end());
+  }
   table.first[n] = static_cast<uint32_t>(table.entries.size());
 }
 
@@ -217,6 +295,8 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
     }
   }
   const int line_done = ctx.tree.tree_line_done;
+  // Read here: the run's own walk state is one of those set below.
+  const long depth_limit = ctx.tree.depth_limit;
   constexpr std::size_t kRootsPerChunk = 16;
   // The walk reads nothing of the work file: the callee table holds it all.
   constexpr std::size_t kReaderBlocks = 1;
@@ -244,7 +324,7 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
           path = &s->on_path;
         }
         TreeState& state = *own;
-        state.depth_limit = ctx.tree.depth_limit;
+        state.depth_limit = depth_limit;
         state.tree_line_done = begin > first_printed ? 1 : line_done;
         TreeWalk walk{state, out, table, *path};
         for (std::size_t i = begin; i < end; ++i) print_tree_node(walk, roots[i], table.root_index[i], ' ', 1);
@@ -274,7 +354,7 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
     unknown_roots = options.roots;
   } else {
     CalleeTable table;
-    make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file);
+    make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file, ctx.chunk_workers);
     std::vector<uint8_t> on_path(table.size(), 0);
     if (!options.roots.empty()) {
       for (const std::string& root : options.roots) {

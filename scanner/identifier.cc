@@ -11,7 +11,13 @@
 
 namespace vorn {
 
-int read_identifier(Scanner& ctx, FileScan& fs, WordAnswer** answer) {
+namespace {
+
+// Copies the identifier chain at the cursor into ident_buf, or skips a
+// number tail. Returns 1 for a reserved word or a number tail, else 0; the
+// answer for a word is left in *answer (null for a number tail). Inlined
+// into its one caller: the step of every name pays no call.
+[[gnu::always_inline]] inline int read_identifier(Scanner& ctx, FileScan& fs, WordAnswer** answer) {
   DeclState& d = ctx.scan.decl;
   const char* b = fs.line_buf.c_str();
   std::size_t c = fs.cursor;
@@ -68,6 +74,8 @@ int read_identifier(Scanner& ctx, FileScan& fs, WordAnswer** answer) {
   *answer = &a;
   return a.reserved ? 1 : 0;
 }
+
+}  // namespace
 
 void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
   ScanState& s = ctx.scan;

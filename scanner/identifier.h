@@ -12,11 +12,6 @@ struct WordAnswer;
 // The identifier step, with the cursor on a letter or '_'.
 void handle_identifier(Scanner& ctx, FileScan& fs);
 
-// Copies the identifier chain at the cursor into ident_buf, or skips a
-// number tail. Returns 1 for a reserved word or a number tail, else 0; the
-// answer for a word is left in *answer (null for a number tail).
-int read_identifier(Scanner& ctx, FileScan& fs, WordAnswer** answer);
-
 void lookup_type_keyword(Scanner& ctx, WordAnswer& word);
 void add_type_name(Scanner& ctx, std::string_view name);
 void add_window_proc(Scanner& ctx, std::string_view name);

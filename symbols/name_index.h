@@ -302,7 +302,11 @@ class NameTable {
   void clear(std::size_t keep_slots = 4096) {
     if (slots_.size() > keep_slots) {
       std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
-    } else if (!slots_.empty()) {
+    } else if (slots_.size() <= 64 * count_) {
+      // Few slots for each record: filling them all costs less than finding
+      // each record's by its name.
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+    } else {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
         uint64_t h = hash_name(at(n).name);

@@ -57,12 +57,15 @@ uint64_t key_head(std::string_view key) {
 void make_flat(WordTree& tree) {
   WordTree::Flat& f = tree.flat;
   f.heads.clear();
-  f.entries.clear();
+  f.starts.clear();
+  f.uppers.clear();
   f.heads.reserve(tree.matched.size());
-  f.entries.reserve(tree.matched.size());
+  f.starts.reserve(tree.matched.size());
+  f.uppers.reserve(tree.matched.size());
   for (const auto& e : tree.matched) {
     f.heads.push_back(key_head(e.first));
-    f.entries.push_back(&e);
+    f.starts.push_back(e.first);
+    f.uppers.push_back(e.second);
   }
   f.generation = tree.generation;
 }
@@ -77,7 +80,7 @@ bool matched_flat(WordTree& tree, std::string_view key) {
   while (n > 0) {
     const std::size_t half = n / 2;
     const std::size_t mid = lo + half;
-    const bool above = f.heads[mid] != head ? f.heads[mid] > head : std::string_view(f.entries[mid]->first) > key;
+    const bool above = f.heads[mid] != head ? f.heads[mid] > head : std::string_view(f.starts[mid]) > key;
     if (above) {
       n = half;
     } else {
@@ -85,7 +88,7 @@ bool matched_flat(WordTree& tree, std::string_view key) {
       n -= half + 1;
     }
   }
-  return lo != 0 && below(key, f.entries[lo - 1]->second);
+  return lo != 0 && below(key, f.uppers[lo - 1]);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 
@@ -36,15 +35,19 @@ struct WordTree {
   // a few cache lines and compares numbers, where the map's compares
   // strings node by node. Made again once insertions have changed the
   // map; a copy of the tree makes its own.
+  // The starts and ends are copies side by side, not pointers into the
+  // map's nodes, which lie all over memory.
   struct Flat {
     std::vector<uint64_t> heads;
-    std::vector<const std::pair<const std::string, Upper>*> entries;
+    std::vector<std::string> starts;
+    std::vector<Upper> uppers;
     uint64_t generation = ~uint64_t{0};
     Flat() = default;
     Flat(const Flat&) {}
     Flat& operator=(const Flat&) {
       heads.clear();
-      entries.clear();
+      starts.clear();
+      uppers.clear();
       generation = ~uint64_t{0};
       return *this;
     }
