@@ -138,6 +138,12 @@ class Name {
 // Texts copied into chunks, freed all at once.
 class NameArena {
  public:
+  // blocks: where the chunks past the first few come from; it outlives
+  // this arena (the table's, shared with its records).
+  explicit NameArena(TableBlocks& blocks) : blocks_(blocks) {}
+  NameArena(const NameArena&) = delete;
+  NameArena& operator=(const NameArena&) = delete;
+
   Name copy(std::string_view text) {
     if (text.size() <= Name::kInline) return Name(text.data(), text.size());
     if (text.size() > kChunk / 4) {
@@ -181,7 +187,7 @@ class NameArena {
     chunks_.push_back(p);
   }
 
-  TableBlocks blocks_;
+  TableBlocks& blocks_;
   std::vector<std::unique_ptr<char[]>> own_;  // the chunks not in blocks_
   std::vector<char*> chunks_;
   std::vector<std::unique_ptr<char[]>> big_;
@@ -573,9 +579,11 @@ class NameTable {
     }
   }
 
-  TableBlocks blocks_;  // before the chunks, which go first
+  // One set of blocks for the records and their texts, so that a big table
+  // leaves one block part filled, not two; before both, which go first.
+  TableBlocks blocks_;
   std::vector<Chunk> chunks_;
-  NameArena arena_;
+  NameArena arena_{blocks_};
   mutable std::vector<Node*> sorted_;
   mutable std::vector<Keyed> scratch_;
   mutable bool sorted_valid_ = false;
