@@ -135,22 +135,11 @@ bool detect_name_modern(Scanner& ctx, FileScan& fs, std::size_t p) {
 }
 
 // A name that is no function: a use inside a body, else a global.
-void put_not_function(Scanner& ctx, FileScan& fs) {
-  if (fs.in_function == 1)
-    put_symbol(ctx, fs, SymbolKind::use);
-  else
-    ctx.sink.global(fs, ctx.scan.decl);
-}
-
 }  // namespace
 
-void detect_function(Scanner& ctx, FileScan& fs) {
+void detect_function_at(Scanner& ctx, FileScan& fs, std::size_t p) {
   DeclState& d = ctx.scan.decl;
   const char* b = fs.line_buf.c_str();
-  std::size_t p = fs.cursor;
-  // On a preprocessor line the '(' must touch the name.
-  if (d.in_directive != 1)
-    while (is_blank(b[p])) ++p;
   if (fs.modern) {
     if (!detect_name_modern(ctx, fs, p)) put_not_function(ctx, fs);
     return;

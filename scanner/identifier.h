@@ -9,9 +9,6 @@ struct Scanner;
 struct FileScan;
 struct WordAnswer;
 
-// The identifier step, with the cursor on a letter or '_'.
-void handle_identifier(Scanner& ctx, FileScan& fs);
-
 void lookup_type_keyword(Scanner& ctx, WordAnswer& word);
 void add_type_name(Scanner& ctx, std::string_view name);
 void add_window_proc(Scanner& ctx, std::string_view name);

@@ -7,7 +7,7 @@
 #include "scanner/word_cache.h"
 #include "scanner/char_class.h"
 #include "scanner/conditionals.h"
-#include "scanner/identifier.h"
+#include "scanner/identifier_step.h"
 #include "scanner/scan_record.h"
 #include "symbols/work_file.h"
 
