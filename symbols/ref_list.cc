@@ -44,9 +44,8 @@ void RefList::push_to_block(Ref r, RefPool& pool) {
   }
   end = ref_code::put(end, prev, r);
   const uint32_t size = static_cast<uint32_t>(end - codes);
-  static_assert(kRefBlockSizes.bytes[3] >= kHeader + sizeof codes);
-  const uint32_t need = kHeader + size;
-  const uint32_t cls = need <= kRefBlockSizes.bytes[0] ? 0 : need <= kRefBlockSizes.bytes[1] ? 1 : need <= kRefBlockSizes.bytes[2] ? 2 : 3;
+  uint32_t cls = 0;
+  while (kRefBlockSizes.bytes[cls] < kHeader + size) ++cls;
   uint8_t* b = pool.take(cls);
   set_last(b, r);
   b[sizeof(Ref)] = static_cast<uint8_t>(cls);

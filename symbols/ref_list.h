@@ -17,10 +17,11 @@ struct Ref {
   int32_t module;
 };
 
-// The block sizes of the lists, in bytes: a quarter more each time up to
-// the pool's largest, then half as much again, so that the few long lists
-// are copied rarely. The last ones are beyond any list a 32-bit count of
-// bytes holds.
+// The block sizes of the lists, in bytes: four more each time up to 32
+// (most lists end in the smallest blocks), then a quarter more up to the
+// pool's largest, then half as much again, so that the few long lists are
+// copied rarely. The last ones are beyond any list a 32-bit count of bytes
+// holds.
 struct RefBlockSizes {
   static constexpr uint32_t kClasses = 64;
   static constexpr uint32_t kPooled = 24;  // the first kPooled come from the pool
@@ -29,7 +30,7 @@ struct RefBlockSizes {
     uint64_t b = 16;
     for (uint32_t c = 0; c < kClasses; ++c) {
       bytes[c] = b;
-      b += c + 1 < kPooled ? (b / 4 + 7) / 8 * 8 : b / 2;
+      b += b < 32 ? 4 : c + 1 < kPooled ? (b / 4 + 7) / 8 * 8 : b / 2;
     }
   }
 };
