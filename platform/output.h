@@ -24,10 +24,25 @@ class Output {
   }
   void put(std::string_view s) {
     if (s.size() <= cap_ - len_) {
-      std::memcpy(buf_ + len_, s.data(), s.size());
+      copy_short(buf_ + len_, s.data(), s.size());
       len_ += s.size();
     } else {
       put_long(s);
+    }
+  }
+  // memcpy, with the short texts of the reports (names, types, modules)
+  // copied in two overlapping fixed-size pieces in place, no call.
+  static void copy_short(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 16) {
+      std::memcpy(to, from, n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
     }
   }
   void put_blanks(std::size_t n) {

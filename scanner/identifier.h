@@ -1,4 +1,5 @@
-// Identifier classification: reading names, type keywords, type names.
+// What the identifier step adds to the scan state: type names and window
+// procedures. The step itself is in scanner/identifier_step.h.
 #pragma once
 
 #include <string_view>
@@ -9,7 +10,6 @@ struct Scanner;
 struct FileScan;
 struct WordAnswer;
 
-void lookup_type_keyword(Scanner& ctx, WordAnswer& word);
 void add_type_name(Scanner& ctx, std::string_view name);
 void add_window_proc(Scanner& ctx, std::string_view name);
 

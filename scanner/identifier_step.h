@@ -112,6 +112,31 @@ inline bool is_directive_word(const FileScan& fs) {
   return i == 0;
 }
 
+// What a reserved word does as a type keyword, if it is one.
+inline void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
+  ScanState& s = ctx.scan;
+  DeclState& d = s.decl;
+  if (word.type_index == WordAnswer::kTypeNotLooked) {
+    // A reserved word never becomes a type name later, so this stays true.
+    word.type_index = -1;
+    for (int i = 1; i < s.type_count(); ++i) {
+      if (s.type_table[static_cast<std::size_t>(i)] == word.name) {
+        word.type_index = static_cast<int16_t>(i);
+        break;
+      }
+    }
+  }
+  int i = word.type_index;
+  if (i < 0) return;
+  // Inside parentheses with no declaration under way (a cast, sizeof) the
+  // keyword starts nothing.
+  if (d.in_parens == 0 || d.cur_type != 0 || d.in_header == 1) d.cur_type = i;
+  if (d.cur_type == kTypeTypedef)
+    d.typedef_pending = 1;
+  else if (d.cur_type == kTypeStruct || d.cur_type == kTypeClass)
+    d.tag_pending = 1;
+}
+
 }  // namespace identifier_step
 
 // The identifier step, with the cursor on a letter or '_'. In this header,
@@ -127,7 +152,7 @@ inline bool is_directive_word(const FileScan& fs) {
   if (reserved == 1) {
     d.tag_pending = 0;
     const int type_before = d.cur_type;
-    if (word != nullptr) lookup_type_keyword(ctx, *word);
+    if (word != nullptr) identifier_step::lookup_type_keyword(ctx, *word);
     if (fs.modern && (d.cur_type == kTypeInclude || d.cur_type == kTypePragma || d.cur_type == kTypeError) &&
         !identifier_step::is_directive_word(fs)) {
       // include, pragma and error are directives only right after the '#':

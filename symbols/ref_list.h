@@ -278,7 +278,7 @@ class RefList {
   }
   // The memory back() and the next push_back read first, for a prefetch;
   // null when the list holds no block.
-  const void* tail() const { return used_ == kInPlace || used_ == 0 ? nullptr : block(); }
+  const void* tail() const { return in_block() ? block() : nullptr; }
 
   // pool: the one of the store that holds the list, always the same.
   void push_back(Ref r, RefPool& pool) {

@@ -52,7 +52,7 @@ class WorkFile {
   }
   void put(std::string_view s) {
     if (s.size() <= kBufferSize - wlen_) {
-      std::memcpy(wbuf_.data() + wlen_, s.data(), s.size());
+      Output::copy_short(wbuf_.data() + wlen_, s.data(), s.size());
       wlen_ += s.size();
     } else {
       put_long(s);

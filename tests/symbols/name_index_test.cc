@@ -117,4 +117,36 @@ TEST(NameIndex, HashAndEqualityReadOnlyTheText) {
   EXPECT_FALSE(vorn::same_text("abc", "abcd"));
 }
 
+// A big table keeps its later records in blocks of its own rather than on
+// the heap: every record made there is destroyed with the table, and every
+// record and long name stays where it was as the table grows.
+struct Counted {
+  vorn::Name name;
+  std::string payload;  // owns heap memory once long
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  ~Counted() { --alive; }
+};
+
+TEST(NameIndex, BigTableRecordsLiveInPlaceAndGoWithTheTable) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100000; ++i) names.push_back("a_name_longer_than_twelve_" + std::to_string(i));
+  {
+    vorn::NameTable<Counted> table;
+    std::vector<const Counted*> at;
+    for (const std::string& n : names) {
+      Counted* c = table.insert(n);
+      c->payload = n + n;
+      at.push_back(c);
+    }
+    EXPECT_GE(Counted::alive, 100000);
+    for (std::size_t i = 0; i < names.size(); i += 997) {
+      ASSERT_EQ(at[i], table.find(names[i])) << names[i];
+      EXPECT_EQ(names[i], at[i]->name.view());
+      EXPECT_EQ(names[i] + names[i], at[i]->payload);
+    }
+  }
+  EXPECT_EQ(0, Counted::alive);
+}
+
 }  // namespace

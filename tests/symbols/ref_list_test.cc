@@ -147,4 +147,20 @@ TEST(RefList, ListsGrowingSideBySideKeepTheirOwnReferences) {
   EXPECT_TRUE(holds(moved, -39, 7));
 }
 
+// tail() is the block a prefetch asks for: a list held in place has none,
+// and its bytes there are references, no address.
+TEST(RefList, TailIsTheBlockOnlyWhenThereIsOne) {
+  RefPool pool;
+  RefList list;
+  EXPECT_EQ(list.tail(), nullptr);
+  list.push_back(Ref{10, 2}, pool);
+  EXPECT_EQ(list.tail(), nullptr) << "one";
+  list.push_back(Ref{12, 2}, pool);
+  EXPECT_EQ(list.tail(), nullptr) << "two held in place";
+  list.push_back(Ref{13, 2}, pool);
+  EXPECT_NE(list.tail(), nullptr) << "three in a block";
+  list.clear();
+  EXPECT_EQ(list.tail(), nullptr) << "emptied";
+}
+
 }  // namespace
