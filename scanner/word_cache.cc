@@ -15,14 +15,15 @@ void sync_epoch(WordState& words) {
 
 }  // namespace
 
-WordAnswer& lookup_word(WordState& words, std::string_view word, uint64_t h) {
+WordAnswer& lookup_word_after_change(WordState& words, std::string_view word, uint64_t h) {
   sync_epoch(words);
   WordAnswer* a = words.cache.find(word, h);
-  if (a != nullptr) {
-    if (a->reserved || a->epoch == words.epoch) return *a;
-  } else {
-    a = words.cache.insert(word, h);
-  }
+  if (a != nullptr && (a->reserved || a->epoch == words.epoch)) return *a;
+  return ask_word(words, word, h, a);
+}
+
+WordAnswer& ask_word(WordState& words, std::string_view word, uint64_t h, WordAnswer* a) {
+  if (a == nullptr) a = words.cache.insert(word, h);
   a->reserved = check_word(words.word_tree, word, false);
   a->epoch = words.epoch;
   return *a;

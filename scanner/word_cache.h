@@ -37,7 +37,19 @@ struct WordState {
 // true after later insertions (the search path to a matching node never
 // changes); a negative one is asked again after an insertion that may have
 // changed it.
-WordAnswer& lookup_word(WordState& words, std::string_view word, uint64_t hash);
+// The parts of it out of line: the whole lookup once the tree has changed,
+// and the answer asked of the tree for a text not cached yet (cached null)
+// or whose negative answer is stale.
+WordAnswer& lookup_word_after_change(WordState& words, std::string_view word, uint64_t hash);
+WordAnswer& ask_word(WordState& words, std::string_view word, uint64_t hash, WordAnswer* cached);
+
+// Inline, in the identifier step: most lookups find an answer that holds.
+inline WordAnswer& lookup_word(WordState& words, std::string_view word, uint64_t hash) {
+  if (words.word_tree.generation != words.seen_generation) return lookup_word_after_change(words, word, hash);
+  WordAnswer* a = words.cache.find(word, hash);
+  if (a != nullptr && (a->reserved || a->epoch == words.epoch)) return *a;
+  return ask_word(words, word, hash, a);
+}
 inline WordAnswer& lookup_word(WordState& words, std::string_view word) {
   return lookup_word(words, word, hash_name(word));
 }
