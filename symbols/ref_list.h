@@ -161,7 +161,7 @@ inline const uint8_t* get(const uint8_t* p, Ref& cur) {
 // the line, when they are small enough. The top bit tells it from a count
 // of bytes.
 inline constexpr uint32_t kPair = 0x80000000u;
-inline constexpr int kPairLineBits = 16;
+inline constexpr int kPairLineBits = 17;
 inline constexpr int kPairModuleBits = 30 - kPairLineBits;
 inline constexpr uint32_t kPairOther = 1u << 30;
 

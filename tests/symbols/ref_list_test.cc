@@ -51,10 +51,10 @@ TEST(RefList, EveryStepReadsBackAsWritten) {
       // Two references are held in place when the second is near the first.
       {"two lines far apart in one module", {{5, 3}, {5 + (1 << 30) - 1, 3}}},
       {"two lines too far apart to hold in place", {{5, 3}, {5 + (1 << 30), 3}}},
-      {"two in modules a step apart", {{100, 10}, {65535, 10 + 8191}}},
-      {"two with the step that marks a list of one", {{100, 10}, {65535, 10 - 8192}}},
-      {"two with a line too long to hold in place", {{100, 10}, {65536, 11}}},
-      {"two with a module step too long", {{100, 10}, {1, 10 + 8192}}},
+      {"two in modules a step apart", {{100, 10}, {131071, 10 + 4095}}},
+      {"two with the step that marks a list of one", {{100, 5000}, {131071, 5000 - 4096}}},
+      {"two with a line too long to hold in place", {{100, 10}, {131072, 11}}},
+      {"two with a module step too long", {{100, 10}, {1, 10 + 4096}}},
       {"two then a third", {{100, 10}, {7, 11}, {8, 11}}},
       {"two too far apart then a third", {{5, 3}, {5 + (1 << 30), 3}, {kMax, 3}}},
   };
