@@ -32,8 +32,14 @@ struct TableAllocator {
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
     if (bytes >= kHugePageBytes) {
-      if (void* p = map_table_memory(bytes)) return static_cast<T*>(p);
-      throw std::bad_alloc();
+      // As operator new does: the new handler (the run's reliefs) may give
+      // memory back and let the mapping be tried again, or throw.
+      for (;;) {
+        if (void* p = map_table_memory(bytes)) return static_cast<T*>(p);
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+      }
     }
     return std::allocator<T>().allocate(n);
   }

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 
 #include "platform/huge_pages.h"
+#include "platform/memory_relief.h"
 
 namespace {
 
@@ -61,6 +64,42 @@ TEST(HugePages, TableMemoryUnderALimitWithNoRoomToAlignIt) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no memory; 2, 3: the limit could not be set";
+}
+
+// A big table that finds no memory gives the run's reliefs their turn, as
+// an allocation from the heap does, before the run gives up: here the
+// relief raises the limit that stood in the way.
+TEST(HugePages, TableThatFindsNoMemoryCallsTheReliefs) {
+  if (kSanitized) GTEST_SKIP() << "address space limits do not hold a sanitized program";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const long held = mapped_bytes();
+    if (held < 0) ::_exit(2);
+    const rlimit lim{static_cast<rlim_t>(held) + vorn::kHugePageBytes / 2, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+    static bool relieved = false;
+    vorn::MemoryRelief relief(
+        [](void*) {
+          const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+          relieved = ::setrlimit(RLIMIT_AS, &none) == 0;
+          return relieved;
+        },
+        nullptr);
+    try {
+      const std::size_t n = vorn::kHugePageBytes / sizeof(uint64_t);
+      uint64_t* p = vorn::TableAllocator<uint64_t>().allocate(n);
+      p[n - 1] = 1;
+      vorn::TableAllocator<uint64_t>().deallocate(p, n);
+    } catch (const std::bad_alloc&) {
+      ::_exit(1);
+    }
+    ::_exit(relieved ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no memory; 2, 3: the limit could not be set; 4: no relief";
 }
 
 }  // namespace
