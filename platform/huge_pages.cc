@@ -17,7 +17,16 @@ void* map_table_memory(std::size_t bytes) {
   // One huge page more than asked, for the alignment; what lies outside the
   // aligned block goes back at once.
   void* raw = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
+  if (raw == MAP_FAILED) {
+    // No room for that huge page more (an address space limit near the
+    // run's peak): the block unaligned holds the table just as well.
+    raw = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    ::madvise(raw, size, MADV_HUGEPAGE);
+#endif
+    return raw;
+  }
   const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
   if (aligned > start) ::munmap(raw, aligned - start);

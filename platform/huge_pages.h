@@ -15,8 +15,9 @@ namespace vorn {
 // heap, where a huge page would mostly hold other things.
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-// bytes (at least kHugePageBytes) of zeroed memory aligned to a huge page,
-// or null when the system gives none.
+// bytes (at least kHugePageBytes) of zeroed memory, aligned to a huge page
+// where the address space has room for the alignment, or null when the
+// system gives none.
 void* map_table_memory(std::size_t bytes);
 void unmap_table_memory(void* p, std::size_t bytes);
 

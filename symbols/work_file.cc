@@ -163,23 +163,14 @@ bool WorkFile::read_int(long long& value) {
     // there; else it is read as below, from where it begins.
     const char* p = rcur_ + (rpos_ - rstart_);
     const char* end = rcur_ + (rend_ - rstart_);
-    while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-      negative = *p == '-';
-      ++p;
-    }
-    const char* digits = p;
-    long long v = 0;
-    while (p < end && *p >= '0' && *p <= '9') {
-      v = v * 10 + (*p - '0');
-      ++p;
-    }
+    const char* digits;
+    long long v;
+    p = scan_int(p, end, digits, v);
     if (p < end) {
       // The character after it stays to be read, as after unget().
       rpos_ = rstart_ + (p - rcur_);
       if (p == digits) return false;
-      value = negative ? -v : v;
+      value = v;
       return true;
     }
   }

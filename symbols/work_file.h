@@ -95,19 +95,13 @@ class WorkFile {
     while (p < end && !is_space_char(*p)) ++p;
     if (p == first) return false;
     const char* last = p;
-    while (p < end && is_space_char(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-      negative = *p == '-';
-      ++p;
-    }
-    const char* digits = p;
-    long long v = 0;
-    while (p < end && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    const char* digits;
+    long long v;
+    p = scan_int(p, end, digits, v);
     // The number must end within the block, and be one.
     if (p == end || p == digits) return false;
     name = std::string_view(first, static_cast<std::size_t>(last - first));
-    value = negative ? -v : v;
+    value = v;
     rpos_ = rstart_ + (p - rcur_);
     return true;
   }
@@ -141,6 +135,22 @@ class WorkFile {
   void put_long(std::string_view s);
   void put_int_slow(long long v);
   static bool is_space_char(char c) { return kWorkSpace.is[static_cast<unsigned char>(c)]; }
+  // "%d" on the text [p, end): white space, an optional sign and digits.
+  // Returns where the digits end (end when the text does), with where they
+  // begin in digits and their value in value.
+  static const char* scan_int(const char* p, const char* end, const char*& digits, long long& value) {
+    while (p < end && is_space_char(*p)) ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
+      ++p;
+    }
+    digits = p;
+    long long v = 0;
+    while (p < end && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    value = negative ? -v : v;
+    return p;
+  }
 
   int fd_ = -1;
   bool owns_fd_ = true;

@@ -67,6 +67,12 @@ void make_flat(WordTree& tree) {
     f.starts.push_back(e.first);
     f.uppers.push_back(e.second);
   }
+  std::size_t i = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    while (i < f.heads.size() && (f.heads[i] >> 56) < b) ++i;
+    f.by_byte[b] = static_cast<uint32_t>(i);
+  }
+  f.by_byte[256] = static_cast<uint32_t>(f.heads.size());
   f.generation = tree.generation;
 }
 
@@ -76,7 +82,11 @@ bool matched_flat(WordTree& tree, std::string_view key) {
   if (tree.flat.generation != tree.generation) make_flat(tree);
   const WordTree::Flat& f = tree.flat;
   const uint64_t head = key_head(key);
-  std::size_t lo = 0, n = f.heads.size();
+  // The starts with a smaller first byte are below key, those with a
+  // bigger one above: the first start above key is among those with its
+  // first byte, or the one after them.
+  const std::size_t b = static_cast<std::size_t>(head >> 56);
+  std::size_t lo = f.by_byte[b], n = f.by_byte[b + 1] - lo;
   while (n > 0) {
     const std::size_t half = n / 2;
     const std::size_t mid = lo + half;

@@ -41,6 +41,9 @@ struct WordTree {
     std::vector<uint64_t> heads;
     std::vector<std::string> starts;
     std::vector<Upper> uppers;
+    // by_byte[b]: the first start whose first byte is b or more, so that a
+    // search looks only among the starts with the key's first byte.
+    uint32_t by_byte[257] = {};
     uint64_t generation = ~uint64_t{0};
     Flat() = default;
     Flat(const Flat&) {}

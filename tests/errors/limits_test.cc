@@ -27,10 +27,12 @@ using vorn_test::write_file;
 // hangs is killed.
 constexpr int kPatience = 120;
 
-#if defined(__SANITIZE_ADDRESS__)
+// Either sanitizer reserves its shadow memory up front, far past any of
+// the address space limits below.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
