@@ -56,7 +56,8 @@ class RefPool {
     }
     const std::size_t n = kRefBlockSizes.bytes[cls];
     if (chunks_.empty() || used_ + n > kChunkBytes) {
-      chunks_.push_back(std::make_unique<uint8_t[]>(kChunkBytes));
+      // Not zeroed: a list writes every byte of its block before reading it.
+      chunks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes));
       used_ = 0;
     }
     uint8_t* block = chunks_.back().get() + used_;
