@@ -74,12 +74,21 @@ void make_flat(WordTree& tree) {
   }
   f.by_byte[256] = static_cast<uint32_t>(f.heads.size());
   f.generation = tree.generation;
+  f.map_lookups = 0;
 }
 
 // Whether a matched interval holds key, found by a binary search of the
 // flat array for the first start above it.
 bool matched_flat(WordTree& tree, std::string_view key) {
-  if (tree.flat.generation != tree.generation) make_flat(tree);
+  if (tree.flat.generation != tree.generation) {
+    // While words keep coming (a run that learns type names file after
+    // file), the map answers; the array is made again only once as many
+    // lookups as it has starts have gone to the map since the last change,
+    // so that making it costs at most what the map's lookups cost.
+    if (++tree.flat.map_lookups <= tree.matched.size())
+      return matched(tree, key, tree.matched.upper_bound(key));
+    make_flat(tree);
+  }
   const WordTree::Flat& f = tree.flat;
   const uint64_t head = key_head(key);
   // The starts with a smaller first byte are below key, those with a

@@ -45,6 +45,8 @@ struct WordTree {
     // search looks only among the starts with the key's first byte.
     uint32_t by_byte[257] = {};
     uint64_t generation = ~uint64_t{0};
+    // Lookups the map answered since the array went stale.
+    std::size_t map_lookups = 0;
     Flat() = default;
     Flat(const Flat&) {}
     Flat& operator=(const Flat&) {
@@ -52,6 +54,7 @@ struct WordTree {
       starts.clear();
       uppers.clear();
       generation = ~uint64_t{0};
+      map_lookups = 0;
       return *this;
     }
   };

@@ -79,7 +79,9 @@ TEST(CheckWord, AgreesWithAPlainTreeOnRandomWords) {
     std::unique_ptr<PlainNode> plain;
     for (int op = 0; op < 400; ++op) {
       std::string w = random_word();
-      bool insert = rng() % 3 == 0;
+      // Odd seeds insert often, so lookups go to the map; even seeds insert
+      // rarely, so long runs of lookups go to the array made from it.
+      bool insert = rng() % (seed % 2 != 0 ? 3 : 40) == 0;
       ASSERT_EQ(vorn::check_word(tree, w, insert), plain_check(plain, w, insert))
           << "seed " << seed << " op " << op << " word '" << w << "' insert " << insert;
     }
