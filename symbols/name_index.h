@@ -249,7 +249,7 @@ class NameTable {
   // of a copy (when shared is not empty).
   Node* insert_named(Name shared, std::string_view name, uint64_t h) {
     sorted_valid_ = false;
-    if ((count_ + 1) * 2 > slots_.size()) grow();
+    if (too_full(count_ + 1, slots_.size())) grow();
     const bool reused = count_ < made_;
     if (!reused) {
       if (made_ % kChunk == 0) add_chunk();
@@ -529,11 +529,21 @@ class NameTable {
     slots_[i] = slot;
   }
 
+  // Half full at most, but a table of millions of slots may be filled to
+  // five eighths: a run on a whole tree meets a million names or so, just
+  // past a power of two, and the probes that far are still short (about
+  // three for a name not there), where doubling would leave three quarters
+  // of 32 MB empty.
+  static bool too_full(std::size_t count, std::size_t size) {
+    return size < kDenseSlots ? count * 2 > size : count * 8 > size * 5;
+  }
+  static constexpr std::size_t kDenseSlots = std::size_t{1} << 21;
+
   void grow() {
     std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
     // After drop_index every record is placed again from its name.
     const bool dropped = slots_.empty() && count_ != 0;
-    while ((count_ + 1) * 2 > size) size *= 2;
+    while (too_full(count_ + 1, size)) size *= 2;
     std::vector<Slot, TableAllocator<Slot>> old(size);
     old.swap(slots_);
     if (dropped) {

@@ -149,4 +149,15 @@ TEST(NameIndex, BigTableRecordsLiveInPlaceAndGoWithTheTable) {
   EXPECT_EQ(0, Counted::alive);
 }
 
+// Past two million slots a table fills to five eighths before it grows:
+// every name is still found across that step, and no other.
+TEST(NameIndex, MillionsOfNamesAcrossTheDenserGrowth) {
+  vorn::NameTable<Entry> table;
+  const int n = 1400000;  // 2^21 slots hold 1.31 million at five eighths
+  for (int i = 0; i < n; ++i) table.insert("n" + std::to_string(i));
+  for (int i = 0; i < n; i += 7) ASSERT_NE(nullptr, table.find("n" + std::to_string(i))) << i;
+  for (int i = n; i < n + 1000; ++i) ASSERT_EQ(nullptr, table.find("n" + std::to_string(i))) << i;
+  EXPECT_EQ(static_cast<std::size_t>(n), table.size());
+}
+
 }  // namespace
