@@ -154,9 +154,17 @@ TEST(NameIndex, BigTableRecordsLiveInPlaceAndGoWithTheTable) {
 TEST(NameIndex, MillionsOfNamesAcrossTheDenserGrowth) {
   vorn::NameTable<Entry> table;
   const int n = 1400000;  // 2^21 slots hold 1.31 million at five eighths
-  for (int i = 0; i < n; ++i) table.insert("n" + std::to_string(i));
-  for (int i = 0; i < n; i += 7) ASSERT_NE(nullptr, table.find("n" + std::to_string(i))) << i;
-  for (int i = n; i < n + 1000; ++i) ASSERT_EQ(nullptr, table.find("n" + std::to_string(i))) << i;
+  // Appended, not "n" + std::to_string(i): GCC 12 at -O3 warns falsely of
+  // an overlapping copy in that operator+ (-Wrestrict), which stops a
+  // build with -DVORN_WERROR=ON.
+  const auto name = [](int i) {
+    std::string s = "n";
+    s += std::to_string(i);
+    return s;
+  };
+  for (int i = 0; i < n; ++i) table.insert(name(i));
+  for (int i = 0; i < n; i += 7) ASSERT_NE(nullptr, table.find(name(i))) << i;
+  for (int i = n; i < n + 1000; ++i) ASSERT_EQ(nullptr, table.find(name(i))) << i;
   EXPECT_EQ(static_cast<std::size_t>(n), table.size());
 }
 
