@@ -1,5 +1,6 @@
 #include "symbols/ref_list.h"
 
+#include <new>
 
 namespace vorn {
 
@@ -75,6 +76,10 @@ uint8_t* RefList::grow(uint64_t need, RefPool& pool) {
   uint8_t* old = block();
   uint32_t cls = old[sizeof(Ref)] + 1u;
   while (kRefBlockSizes.bytes[cls] < need) ++cls;
+  // The count of code bytes is 31 bits wide (the values above mark lists
+  // held in place): a block that could hold more is refused as memory the
+  // run cannot have, so that no count ever wraps into another meaning.
+  if (kRefBlockSizes.bytes[cls] - kHeader >= ref_code::kPair) throw std::bad_alloc();
   uint8_t* b = take(cls, pool);
   std::memcpy(b, old, kHeader + used_);
   b[sizeof(Ref)] = static_cast<uint8_t>(cls);
