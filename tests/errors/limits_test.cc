@@ -14,6 +14,7 @@
 
 #include "driver/scan_ahead.h"
 #include "tests/support/run_vorn.h"
+#include "tests/support/sanitized.h"
 
 namespace {
 
@@ -27,19 +28,7 @@ using vorn_test::write_file;
 // hangs is killed.
 constexpr int kPatience = 120;
 
-// Either sanitizer reserves its shadow memory up front, far past any of
-// the address space limits below.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using vorn_test::kSanitized;
 
 // Something like a library folder: the type table filled first, so that
 // the files after it are scanned ahead, and more functions than one chunk

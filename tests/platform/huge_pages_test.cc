@@ -13,21 +13,11 @@
 
 #include "platform/huge_pages.h"
 #include "platform/memory_relief.h"
+#include "tests/support/sanitized.h"
 
 namespace {
 
-// A sanitizer reserves its shadow memory up front, past any limit here.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using vorn_test::kSanitized;
 
 // The bytes of address space this process holds, from /proc without an
 // allocation.
@@ -41,14 +31,27 @@ long mapped_bytes() {
   return std::strtol(buf, nullptr, 10) * ::sysconf(_SC_PAGESIZE);
 }
 
+// The exit status of body run in a child process, which sets its own
+// limits and ends with ::_exit; -1 when it did not exit.
+template <class Body>
+int status_of_child(Body body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // Under a limit that holds a block but not the extra huge page its
 // alignment is found in, the block is still had, unaligned: a run near its
 // limit must not stop for want of a hint's alignment.
 TEST(HugePages, TableMemoryUnderALimitWithNoRoomToAlignIt) {
   if (kSanitized) GTEST_SKIP() << "address space limits do not hold a sanitized program";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const int status = status_of_child([] {
     const long held = mapped_bytes();
     if (held < 0) ::_exit(2);
     const rlim_t limit = static_cast<rlim_t>(held) + vorn::kHugePageBytes + vorn::kHugePageBytes / 2;
@@ -58,12 +61,8 @@ TEST(HugePages, TableMemoryUnderALimitWithNoRoomToAlignIt) {
     if (p == nullptr) ::_exit(1);
     std::memset(p, 1, vorn::kHugePageBytes);
     vorn::unmap_table_memory(p, vorn::kHugePageBytes);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no memory; 2, 3: the limit could not be set";
+  });
+  EXPECT_EQ(status, 0) << "1: no memory; 2, 3: the limit could not be set";
 }
 
 // A big table that finds no memory gives the run's reliefs their turn, as
@@ -71,9 +70,7 @@ TEST(HugePages, TableMemoryUnderALimitWithNoRoomToAlignIt) {
 // relief raises the limit that stood in the way.
 TEST(HugePages, TableThatFindsNoMemoryCallsTheReliefs) {
   if (kSanitized) GTEST_SKIP() << "address space limits do not hold a sanitized program";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const int status = status_of_child([] {
     const long held = mapped_bytes();
     if (held < 0) ::_exit(2);
     const rlimit lim{static_cast<rlim_t>(held) + vorn::kHugePageBytes / 2, RLIM_INFINITY};
@@ -95,11 +92,8 @@ TEST(HugePages, TableThatFindsNoMemoryCallsTheReliefs) {
       ::_exit(1);
     }
     ::_exit(relieved ? 0 : 4);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no memory; 2, 3: the limit could not be set; 4: no relief";
+  });
+  EXPECT_EQ(status, 0) << "1: no memory; 2, 3: the limit could not be set; 4: no relief";
 }
 
 }  // namespace
