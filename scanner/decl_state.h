@@ -1,6 +1,7 @@
 // The declaration state: what kind of text the scanner is reading.
 #pragma once
 
+#include "platform/byte_set.h"
 #include "symbols/builtin_types.h"
 #include "symbols/symbol_store.h"
 
@@ -37,18 +38,11 @@ inline DeclFacts decl_facts(const DeclState& d) {
 }
 
 // The characters the state reacts to; most steps end at another one.
-struct DeclCharTable {
-  bool is[256] = {};
-  constexpr DeclCharTable() {
-    for (unsigned char c : ";\n={[()],}") is[c] = true;
-    is[0] = false;
-  }
-};
-inline constexpr DeclCharTable kDeclChar{};
+inline constexpr ByteSet kDeclChar{";\n={[()],}"};
 
 // Applies one character of code to the state.
 inline void update_declaration_state(DeclState& d, char ch) {
-  if (!kDeclChar.is[static_cast<unsigned char>(ch)]) return;
+  if (!kDeclChar(ch)) return;
   if (d.cur_type != 0) {
     if (ch == ';' || (d.cur_type == kTypeDefine && ch == '\n'))
       d.cur_type = 0;

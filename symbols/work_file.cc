@@ -122,7 +122,8 @@ int WorkFile::refill_and_get() {
 
 namespace {
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// c: a character as get() gives it, or -1 at the end.
+bool is_space(int c) { return c >= 0 && kWorkSpace.is[c]; }
 
 }  // namespace
 

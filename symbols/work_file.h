@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_set.h"
 #include "platform/output.h"
 
 namespace vorn {
@@ -14,14 +15,7 @@ namespace vorn {
 struct SymbolStore;
 
 // White space as "%s" and "%d" skip it.
-struct WorkSpaceTable {
-  bool is[256] = {};
-  constexpr WorkSpaceTable() {
-    for (unsigned char c : " \t\n\v\f\r") is[c] = true;
-    is[0] = false;
-  }
-};
-inline constexpr WorkSpaceTable kWorkSpace{};
+inline constexpr ByteSet kWorkSpace{" \t\n\v\f\r"};
 
 // Appends during the scan and reads back afterwards, through buffers of its
 // own: positioning costs nothing when the target is already buffered.
@@ -134,7 +128,7 @@ class WorkFile {
   int refill_and_get();
   void put_long(std::string_view s);
   void put_int_slow(long long v);
-  static bool is_space_char(char c) { return kWorkSpace.is[static_cast<unsigned char>(c)]; }
+  static bool is_space_char(char c) { return kWorkSpace(c); }
   // "%d" on the text [p, end): white space, an optional sign and digits.
   // Returns where the digits end (end when the text does), with where they
   // begin in digits and their value in value.
