@@ -80,7 +80,7 @@ namespace identifier_step {
 // --modern: after the word extern, whether "C" (or "C++") and then '{'
 // follow on the line, or the '{' opens the next one.
 inline bool opens_extern_c(const FileScan& fs) {
-  const std::string& b = fs.line_buf;
+  const LineText& b = fs.line_buf;
   std::size_t i = fs.cursor;
   while (i < b.size() && is_blank(b[i])) ++i;
   std::string_view rest = std::string_view(b).substr(i);

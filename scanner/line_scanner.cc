@@ -45,16 +45,12 @@ void FileScan::set_line(const SourceStream::Line& line) {
   ++line_gen;
 }
 
-bool FileScan::next_line() {
-  if (stream.at_end()) return false;
-  set_line(stream.line_at(stream.pos));
-  return true;
-}
+void FileScan::set_line_at(std::size_t p) { set_line(stream.line_at(p)); }
 
 void FileScan::cut_line(std::size_t n) {
   if (n < line_buf.size()) {
     ident_buf.keep_before(line_buf.data() + n);
-    line_buf.resize(n);
+    line_buf.cut(n);
     ++line_gen;
   }
 }
