@@ -45,7 +45,6 @@ void AheadWindow::push(const SourceItem& item) {
 
 void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
   const auto reached = [&](uint32_t until) { return static_cast<int32_t>(done - until) >= 0; };
-  bool retired = false;
   {
     ReliefHold hold(relief_);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -54,15 +53,17 @@ void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
     if (!workers_gone) --next_claim_;
     // Lagging jobs stay counted against the budget: the stage's lead is
     // bounded by it too.
-    if (!reached(keep_until) || !lagging_.empty()) lagging_.push_back(Lagging{keep_until, std::move(job)});
-    else retired = retire(std::move(job), workers_gone);
+    if (!reached(keep_until) || !lagging_.empty())
+      lagging_.push_back(Lagging{keep_until, std::move(job)});
+    else
+      retire(std::move(job), workers_gone);
     while (!lagging_.empty() && reached(lagging_.front().until)) {
-      retired = retire(std::move(lagging_.front().job), workers_gone) || retired;
+      retire(std::move(lagging_.front().job), workers_gone);
       lagging_.pop_front();
     }
   }
-  // A new oldest job, and one for a waiting worker to empty.
-  if (retired) room_.notify_all();
+  // A new oldest job, and maybe one for a waiting worker to empty.
+  room_.notify_all();
 }
 
 void AheadWindow::retire_all(bool workers_gone) {
@@ -74,14 +75,13 @@ void AheadWindow::retire_all(bool workers_gone) {
   room_.notify_all();
 }
 
-bool AheadWindow::retire(std::unique_ptr<AheadJob> job, bool workers_gone) {
+void AheadWindow::retire(std::unique_ptr<AheadJob> job, bool workers_gone) {
   if (workers_gone) {
     held_ -= job->held;
-    return false;
+    return;
   }
   // Still counted against the budget, until a worker has emptied it.
   used_.push_back(std::move(job));
-  return true;
 }
 
 void AheadWindow::close() {

@@ -105,8 +105,8 @@ class AheadWindow {
   // The job has had its turn at the budget: the next one's comes (lock held).
   void pass_turn(AheadJob& job);
   // A job the run is through with (lock held): to the workers to empty, or
-  // gone with its memory when there are none. Whether the workers got one.
-  bool retire(std::unique_ptr<AheadJob> job, bool workers_gone);
+  // gone with its memory when there are none.
+  void retire(std::unique_ptr<AheadJob> job, bool workers_gone);
 
   struct Lagging {
     uint32_t until;
