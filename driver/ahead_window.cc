@@ -43,22 +43,45 @@ void AheadWindow::push(const SourceItem& item) {
   jobs_.push_back(std::move(job));
 }
 
-void AheadWindow::pop(bool workers_gone) {
+void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
+  const auto reached = [&](uint32_t until) { return static_cast<int32_t>(done - until) >= 0; };
   {
     ReliefHold hold(relief_);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (workers_gone) {
-      held_ -= jobs_.front()->held;
-      jobs_.pop_front();
-      return;
-    }
-    // Still counted against the budget, until a worker has emptied it.
-    used_.push_back(std::move(jobs_.front()));
+    std::unique_ptr<AheadJob> job = std::move(jobs_.front());
     jobs_.pop_front();
-    --next_claim_;
+    if (!workers_gone) --next_claim_;
+    // Lagging jobs stay counted against the budget: the stage's lead is
+    // bounded by it too.
+    if (!reached(keep_until) || !lagging_.empty())
+      lagging_.push_back(Lagging{keep_until, std::move(job)});
+    else
+      retire(std::move(job), workers_gone);
+    while (!lagging_.empty() && reached(lagging_.front().until)) {
+      retire(std::move(lagging_.front().job), workers_gone);
+      lagging_.pop_front();
+    }
   }
-  // A new oldest job, and one for a waiting worker to empty.
+  // A new oldest job, and maybe one for a waiting worker to empty.
   room_.notify_all();
+}
+
+void AheadWindow::retire_all(bool workers_gone) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Lagging& l : lagging_) retire(std::move(l.job), workers_gone);
+    lagging_.clear();
+  }
+  room_.notify_all();
+}
+
+void AheadWindow::retire(std::unique_ptr<AheadJob> job, bool workers_gone) {
+  if (workers_gone) {
+    held_ -= job->held;
+    return;
+  }
+  // Still counted against the budget, until a worker has emptied it.
+  used_.push_back(std::move(job));
 }
 
 void AheadWindow::close() {

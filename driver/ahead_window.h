@@ -54,8 +54,12 @@ class AheadWindow {
   // A job for item, made anew or one kept from before.
   void push(const SourceItem& item);
   // The oldest job is through. workers_gone: no worker is left to give
-  // its buffers back, and there is no lock to take.
-  void pop(bool workers_gone);
+  // its buffers back. Its record may still be read by the thread that
+  // applies the global tree's part: the job is kept until that stage's
+  // count of pieces applied, done now, reaches keep_until.
+  void pop(bool workers_gone, uint32_t keep_until = 0, uint32_t done = 0);
+  // The stage is through with all: the jobs kept for it go.
+  void retire_all(bool workers_gone);
 
   // Lock held.
   AheadJob& front() { return *jobs_.front(); }
@@ -100,6 +104,14 @@ class AheadWindow {
  private:
   // The job has had its turn at the budget: the next one's comes (lock held).
   void pass_turn(AheadJob& job);
+  // A job the run is through with (lock held): to the workers to empty, or
+  // gone with its memory when there are none.
+  void retire(std::unique_ptr<AheadJob> job, bool workers_gone);
+
+  struct Lagging {
+    uint32_t until;
+    std::unique_ptr<AheadJob> job;
+  };
 
   std::size_t window_ = 0;
   std::size_t batch_ = 0;
@@ -114,6 +126,7 @@ class AheadWindow {
   // next file.
   std::vector<std::unique_ptr<AheadJob>> used_;
   std::vector<std::unique_ptr<AheadJob>> spare_;
+  std::deque<Lagging> lagging_;  // oldest first
   std::size_t next_claim_ = 0;  // index in jobs_ of the first job no worker took
   bool closed_ = false;
   std::atomic<bool> short_{false};

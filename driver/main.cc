@@ -1,6 +1,5 @@
 // Entry point: the standard streams made safe, then the run.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <malloc.h>
@@ -12,6 +11,7 @@
 #include "driver/fatal.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
+#include "platform/address_space.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ int main(int argc, char** argv) {
   // an address space limit there is one arena: another reserves 64 MB of
   // address space at once, more than a tight limit may leave the run.
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
-    struct rlimit as;
-    const bool limited = ::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY;
-    ::mallopt(M_ARENA_MAX, limited ? 1 : 2);
+    ::mallopt(M_ARENA_MAX, vorn::address_space_limited() ? 1 : 2);
   }
   // Blocks of a megabyte or more (file texts, mostly) are mapped on their
   // own and unmapped when freed, so that what the run holds at its peak is

@@ -14,6 +14,7 @@
 #include "driver/scan_ahead.h"
 #include "driver/site_run.h"
 #include "driver/source_feed.h"
+#include "platform/address_space.h"
 #include "platform/cpu_count.h"
 #include "platform/dir_search.h"
 #include "driver/run_context.h"
@@ -26,6 +27,7 @@
 #include "reports/report_context.h"
 #include "reports/sections.h"
 #include "scanner/applying_sink.h"
+#include "scanner/global_stage.h"
 #include "scanner/include_stack.h"
 #include "scanner/ahead_policy.h"
 #include "scanner/line_scanner.h"
@@ -98,6 +100,9 @@ void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceIt
   take_source(ctx, scanner, apply, item, opened, text, nullptr, counts);
 }
 
+// The workers from which one applies the global tree beside the run.
+constexpr int kStagedWorkers = 3;
+
 void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());
   // What the scan finds is applied to the run's store at once; a record
@@ -117,7 +122,19 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   }
 
   {
-    ScanAhead ahead(ctx, workers);
+    // With workers enough, one thread of theirs applies the global tree's
+    // part of the records instead, beside the run: the run's applying is
+    // what the workers wait for. Not under an address space limit, where
+    // the stage's failure to allocate would end a run the run's reliefs
+    // could have saved.
+    const bool staged = workers >= kStagedWorkers && !address_space_limited();
+    ScanAhead ahead(ctx, staged ? workers - 1 : workers);
+    // Stopped before the records it reads go.
+    GlobalStage stage(ctx.symbols, ctx.work_file);
+    if (staged && stage.start()) {
+      apply.set_stage(&stage);
+      ctx.ahead_counts.staged = true;
+    }
     bool more = true;
     while (ahead.workers() > 0 || !ahead.empty()) {
       if (more && ahead.workers() > 0 && ahead.wants_batch()) {
@@ -136,13 +153,22 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       const int replayed = ctx.ahead_counts.replayed;
       take_source(ctx, scanner, apply, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
       if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
-      ahead.pop();
+      // The stage may read the file's record until it has applied what
+      // was handed of it.
+      if (stage.running())
+        ahead.pop(stage.handed(), stage.applied());
+      else
+        ahead.pop();
       // Memory ran short: the workers go, with all they hold, and the run
       // takes the files left as it would with no worker.
       if (ahead.short_of_memory()) ahead.stop();
     }
     ctx.ahead_counts.fallbacks = ahead.fallbacks();
     ctx.ahead_counts.by_run = ahead.taken_by_run();
+    // The files left are the run's alone.
+    apply.settle();
+    apply.set_stage(nullptr);
+    ahead.retire_all();
   }
   // The files no worker is left for, or could be had for.
   while (feed.next(item)) take_alone(ctx, scanner, apply, item, text, counts);

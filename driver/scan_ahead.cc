@@ -160,7 +160,7 @@ AheadJob& ScanAhead::front() {
   return job;
 }
 
-void ScanAhead::pop() { window_.pop(stopped_); }
+void ScanAhead::pop(uint32_t keep_until, uint32_t done) { window_.pop(stopped_, keep_until, done); }
 
 void ScanAhead::work(AheadWorker& ctx, bool broken) {
   for (;;) {

@@ -50,7 +50,12 @@ class ScanAhead {
   // Meanwhile the run scans ahead the next job no worker took, as a worker
   // would, rather than wait idle.
   AheadJob& front();
-  void pop();
+  // The oldest job is through, but for what the global stage has yet to
+  // apply of it: kept until the stage's count of pieces applied, done now,
+  // reaches keep_until (AheadWindow::pop).
+  void pop(uint32_t keep_until = 0, uint32_t done = 0);
+  // The stage is through with everything.
+  void retire_all() { window_.retire_all(stopped_); }
   // Workers that gave up for want of memory: each leaves the jobs it takes
   // from then on to the run, which scans those files itself.
   int fallbacks() const { return fallbacks_.load(); }

@@ -5,6 +5,7 @@
 #include "platform/dir_search.h"
 #include "platform/error_output.h"
 #include "platform/output.h"
+#include "scanner/global_stage.h"
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_record.h"
@@ -27,6 +28,11 @@ NameHint hint_of(const FileScan& fs) {
 
 }  // namespace
 
+void ApplyingSink::settle() {
+  if (stage_ != nullptr) stage_->settle();
+}
+
+
 void ApplyingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
   apply_symbol(kind, hint_of(fs), fs.line_no, fs.brace_depth, decl_facts(d));
 }
@@ -36,10 +42,14 @@ void ApplyingSink::global(const FileScan& fs, const DeclState& d) {
 }
 
 void ApplyingSink::apply_symbol(SymbolKind kind, const NameHint& name, int line, int depth, const DeclFacts& d) {
+  if (stage_ != nullptr && kind == SymbolKind::use &&
+      use_reaches_globals(t_.symbols, d, name.text, hash_of(&name, name.text), depth))
+    stage_->settle();
   record_symbol(t_.symbols, d, t_.modules.cur_module, name.text, line, depth, kind, &name);
 }
 
 void ApplyingSink::apply_global(const NameHint& name, int line, const DeclFacts& d) {
+  settle();
   note_variable(t_.symbols, d, t_.modules.cur_module, t_.symbols.global_tree, name.text, line, NoteMode::add, &name);
 }
 
@@ -49,14 +59,19 @@ void ApplyingSink::apply_callee(const NameHint& name, int line, const DeclFacts&
 
 void ApplyingSink::apply_global_use(const NameHint& name, int line, const DeclFacts& d, AheadUse use,
                                     int32_t& slot_type) {
+  settle();
   record_global_use(t_.symbols, d, t_.modules.cur_module, name.text, line, use, slot_type, &name);
 }
 
 void ApplyingSink::apply_prepared_close(const PreparedRecords& in, std::size_t i, const int32_t* types) {
+  settle();
   close_prepared_function(t_.symbols, t_.work_file, t_.modules.cur_module, in, i, types);
 }
 
-void ApplyingSink::close_body() { close_function(t_.symbols, t_.work_file); }
+void ApplyingSink::close_body() {
+  settle();
+  close_function(t_.symbols, t_.work_file);
+}
 
 void ApplyingSink::window_proc(std::string_view name) { scan_.proc_list.emplace_back(name); }
 

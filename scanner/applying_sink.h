@@ -11,6 +11,7 @@
 
 namespace vorn {
 
+class GlobalStage;
 class Output;
 struct PreparedRecords;
 class ErrorOutput;
@@ -31,6 +32,7 @@ struct AheadCounts {
   int redone = 0;     // records applied that a worker made again from the state the file before left
   int fallbacks = 0;  // workers that gave up for want of memory, leaving their files to the run
   int by_run = 0;     // files the run scanned ahead while it waited for the oldest
+  bool staged = false;  // the global tree's part of the records was applied on a thread of its own
 };
 
 // What the applying sink writes to besides the store: the report stream
@@ -85,11 +87,20 @@ class ApplyingSink final : public ScanSink {
   const ApplyTargets& targets() const { return t_; }
   ScanState& scan() { return scan_; }
 
+  // The thread that applies the global tree's part of records replayed
+  // (running), or null: all is applied here.
+  void set_stage(GlobalStage* stage) { stage_ = stage; }
+  GlobalStage* stage() const { return stage_; }
+  // What touches the global tree or the work file here waits until the
+  // stage has applied all it was handed before.
+  void settle();
+
  private:
   ApplyTargets t_;
   ScanState& scan_;
   ScanOptions options_;
   std::string source_dir_;
+  GlobalStage* stage_ = nullptr;
 };
 
 }  // namespace vorn

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "scanner/applying_sink.h"
+#include "scanner/global_stage.h"
 #include "scanner/header_hints.h"
 #include "scanner/identifier.h"
 #include "scanner/include_follow.h"
 #include "scanner/include_stack.h"
+#include "scanner/replay_prefetch.h"
 #include "scanner/scan_state.h"
 #include "scanner/ahead_policy.h"
 #include "symbols/module_table.h"
@@ -225,75 +227,39 @@ bool replay_holds_after_include(ApplyingSink& sink, const ReplayCursor& c) {
 
 namespace {
 
-// The run applies events one after the other, and most of them wait for
-// memory no event before touched: a name's slot in a big tree, the record
-// there, its newest reference. The record says which names come next, so
-// those loads are asked for a few events ahead and overlap: first the
-// record where the hints know it, else the tree's slot; then the record's
-// newest reference, or the record the slot names.
-constexpr std::size_t kFarAhead = 8;
-constexpr std::size_t kNearAhead = 4;
+// The events of the cursor's record not yet handed to the global stage,
+// from `from` on. The module holds for the whole call of replay_events: an
+// include line that changes it ends the call.
+class StagedEvents {
+ public:
+  StagedEvents(GlobalStage* stage, ReplayCursor& c, int module)
+      : stage_(stage), c_(c), module_(module), from_(c.next_event) {}
+  ~StagedEvents() { hand(c_.next_event); }
+  StagedEvents(const StagedEvents&) = delete;
+  StagedEvents& operator=(const StagedEvents&) = delete;
 
-enum class BigTree : uint8_t { none, global, func };
-
-// The big tree an event looks its name up in first; none for a name looked
-// up among a body's own names first, or by a part of it.
-BigTree tree_of(const ScanRecord::Event& e) {
-  if (e.op == ScanRecord::kGlobal) return BigTree::global;
-  if (e.op != ScanRecord::kSymbol) return BigTree::none;
-  if (e.ahead == ScanRecord::kGlobalUse) return e.decl.member_len == 0 ? BigTree::global : BigTree::none;
-  if (e.ahead == ScanRecord::kCallee || e.kind != SymbolKind::use) return BigTree::func;
-  return BigTree::none;
-}
-
-template <class Node>
-[[gnu::always_inline]] inline void prefetch_far(const NameTable<Node>& tree, uint32_t hint, uint64_t hash) {
-  if (hint != 0)
-    __builtin_prefetch(&tree.at(hint - 1));
-  else
-    tree.prefetch_slot(hash);
-}
-
-// refs: the list of the record the hint names (null without a hint).
-template <class Node>
-[[gnu::always_inline]] inline void prefetch_near(const NameTable<Node>& tree, const RefList* refs, uint64_t hash) {
-  if (refs == nullptr)
-    tree.prefetch_record(hash);
-  else if (const void* tail = refs->tail())
-    __builtin_prefetch(tail);
-}
-
-// Always inlined, as are the helpers: GCC takes a function that does
-// nothing but prefetch for one without effect, and drops its calls.
-[[gnu::always_inline]] inline void prefetch_ahead(const SymbolStore& store, const ScanRecord& record,
-                                                  const NameHints* hints, std::size_t next) {
-  const std::vector<ScanRecord::Event>& events = record.events;
-  if (next + kFarAhead < events.size()) {
-    const ScanRecord::Event& e = events[next + kFarAhead];
-    switch (tree_of(e)) {
-      case BigTree::global: prefetch_far(store.global_tree, hints[e.name].global, record.hash_of(e)); break;
-      case BigTree::func: prefetch_far(store.func_tree, hints[e.name].func, record.hash_of(e)); break;
-      case BigTree::none: break;
-    }
+  bool on() const { return stage_ != nullptr; }
+  GlobalStage& stage() { return *stage_; }
+  // The events before to.
+  void hand(std::size_t to) {
+    if (stage_ == nullptr || to == from_) return;
+    stage_->hand(*c_.record, from_, to, module_, c_.hints_base, !c_.handed);
+    c_.handed = true;
+    from_ = to;
   }
-  if (next + kNearAhead < events.size()) {
-    const ScanRecord::Event& e = events[next + kNearAhead];
-    switch (tree_of(e)) {
-      case BigTree::global: {
-        const uint32_t h = hints[e.name].global;
-        prefetch_near(store.global_tree, h != 0 ? &store.global_tree.at(h - 1).refs : nullptr, record.hash_of(e));
-        break;
-      }
-      case BigTree::func: {
-        const uint32_t h = hints[e.name].func;
-        prefetch_near(store.func_tree, h != 0 ? &store.func_tree.at(h - 1).users : nullptr, record.hash_of(e));
-        break;
-      }
-      case BigTree::none:
-        break;
-    }
+  // A piece every so many events, so that the stage need not wait for the
+  // end of a long record.
+  void hand_some() {
+    if (c_.next_event - from_ >= kPieceEvents) hand(c_.next_event);
   }
-}
+
+ private:
+  static constexpr std::size_t kPieceEvents = 256;
+  GlobalStage* stage_;
+  ReplayCursor& c_;
+  int module_;
+  std::size_t from_;
+};
 
 }  // namespace
 
@@ -304,9 +270,31 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
   SymbolStore& store = t.symbols;
   std::vector<NameHints>& hints = store.record_hints;
   const std::size_t base = c.hints_base;
+  StagedEvents staged(sink.stage(), c, t.modules.cur_module);
   while (c.next_event < record.events.size()) {
-    prefetch_ahead(store, record, hints.data() + base, c.next_event);
+    prefetch_ahead(store, record, hints.data() + base, c.next_event, staged.on() ? BigTrees::func : BigTrees::both);
     const ScanRecord::Event& e = record.events[c.next_event++];
+    if (staged.on()) {
+      // What the stage does, and what waits until it has done all before:
+      // a use that reaches the global tree in a body the run applies whole,
+      // a body the run closes.
+      if (e.op == ScanRecord::kGlobal || e.ahead == ScanRecord::kGlobalUse) {
+        staged.hand_some();
+        continue;
+      }
+      if (e.op == ScanRecord::kClose && e.ahead == ScanRecord::kBodyEnd) {
+        staged.stage().note_close(store.cur_func);
+        if (store.cur_func != nullptr) release_details(store, *store.cur_func);
+        staged.hand_some();
+        continue;
+      }
+      if ((e.op == ScanRecord::kSymbol && e.ahead == ScanRecord::kPlain && e.kind == SymbolKind::use &&
+           use_reaches_globals(store, e.decl, record.name_of(e), record.hash_of(e), e.depth)) ||
+          e.op == ScanRecord::kClose) {
+        staged.hand(c.next_event - 1);
+        staged.stage().settle();
+      }
+    }
     switch (e.op) {
       case ScanRecord::kSymbol:
       case ScanRecord::kGlobal: {
@@ -325,7 +313,7 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
               sink.apply_global(name, e.line, e.decl);
             if (e.ahead == ScanRecord::kBodyStart) {
               ++t.ahead_counts.bodies;
-              store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
+              if (!staged.on()) store.ahead_types.assign(record.prepared.records[e.slot].slots, 0);
             }
             break;
         }

@@ -147,6 +147,7 @@ struct ReplayCursor {
   std::size_t next_event = 0;
   std::size_t next_include = 0;  // past the include point last met
   std::size_t hints_base = 0;    // the record's names' hints in record_hints
+  bool handed = false;           // a piece of the record went to the global stage
 };
 
 enum class ReplayStop : uint8_t {

@@ -87,7 +87,7 @@ void add_reference(At& at, VarTable& tree, VarNode* v, std::string_view name, ui
     return;
   }
   if (repeats(v->refs, line, at.module)) return;
-  v->refs.push_back(Ref{line, at.module}, s.ref_pool);
+  v->refs.push_back(Ref{line, at.module}, pool_of(s, tree));
   retype(v->type, at.d);
 }
 
@@ -134,26 +134,42 @@ void note_global_ahead(At& at, VarTable& globals, std::string_view name, uint64_
   }
 }
 
+// Where a use goes by the declaration state alone: a name of the header (a
+// parameter), a local being declared, or a name looked up among the
+// function's own first.
+enum class UsePlace : uint8_t { header, declared, looked_up };
+
+UsePlace use_place(const DeclFacts& d, int depth) {
+  if (depth == 0 && d.seen_bracket == 0) return UsePlace::header;
+  if (d.seen_assign == 0 && d.seen_brace == 0 && d.seen_bracket == 0 && d.cur_type != 0) return UsePlace::declared;
+  return UsePlace::looked_up;
+}
+
+// Whether a use looked up is the function's own: its leading name is one
+// of the locals, and no scope operator is before it.
+bool own_name(const DeclFacts& d, const VarNode* local) { return local != nullptr && d.scope_op == 0; }
+
 void record_use(At& at, std::string_view name, int line, int depth) {
   SymbolStore& s = at.s;
   DeclFacts& d = at.d;
   if (s.cur_func == nullptr) return;
   FuncDetails& details = open_details(s, *s.cur_func);
   const uint64_t h = hash_of(at.hint, name);
-  if (depth == 0 && d.seen_bracket == 0) {
-    // A name of the header: a parameter, listed among the locals as well.
-    add_reference(at, s.param_tree, s.param_tree.find(name, h), name, h, line);
-    add_reference(at, details.locals, details.locals.find(name, h), name, h, line);
-    return;
-  }
-  if (d.seen_assign == 0 && d.seen_brace == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
-    add_reference(at, details.locals, details.locals.find(name, h), name, h, line);
-    return;
+  switch (use_place(d, depth)) {
+    case UsePlace::header:
+      add_reference(at, s.param_tree, s.param_tree.find(name, h), name, h, line);
+      add_reference(at, details.locals, details.locals.find(name, h), name, h, line);
+      return;
+    case UsePlace::declared:
+      add_reference(at, details.locals, details.locals.find(name, h), name, h, line);
+      return;
+    case UsePlace::looked_up:
+      break;
   }
   d.cur_type = 0;
   const UseKey k = use_key(d, name, h);
   VarNode* local = details.locals.find(k.key, k.hash);
-  if (local != nullptr && d.scope_op == 0) {
+  if (own_name(d, local)) {
     d.cur_type = local->type;
     add_reference(at, details.locals, k.whole ? local : details.locals.find(name, h), name, h, line);
   } else if (at.ahead != nullptr) {
@@ -165,6 +181,13 @@ void record_use(At& at, std::string_view name, int line, int depth) {
 }
 
 }  // namespace
+
+bool use_reaches_globals(const SymbolStore& s, const DeclFacts& d, std::string_view name, uint64_t h, int depth) {
+  if (s.cur_func == nullptr || use_place(d, depth) != UsePlace::looked_up) return false;
+  if (!s.cur_func->details) return true;
+  const UseKey k = use_key(d, name, h);
+  return !own_name(d, s.cur_func->details->locals.find(k.key, k.hash));
+}
 
 void record_global_use(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, AheadUse use,
                        int32_t& slot_type, const NameHint* hint) {

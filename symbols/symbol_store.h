@@ -98,7 +98,8 @@ struct AheadNote {
 };
 
 struct SymbolStore {
-  RefPool ref_pool;  // the blocks of every reference list below
+  RefPool ref_pool;     // the blocks of every reference list below but the global tree's
+  RefPool global_refs;  // the global tree's: its part of a record may be applied on a thread of its own
   FuncTable func_tree;
   VarTable global_tree;
   VarTable param_tree;
@@ -131,6 +132,11 @@ inline uint64_t hash_of(const NameHint* h, std::string_view name) {
   return hinted(h, name) ? h->hash : hash_name(name);
 }
 inline Name lasting_text(const NameHint* h, std::string_view name) { return hinted(h, name) ? h->lasting : Name(); }
+
+// The pool the reference lists of tree take their blocks from.
+inline RefPool& pool_of(SymbolStore& s, const VarTable& tree) {
+  return &tree == &s.global_tree ? s.global_refs : s.ref_pool;
+}
 
 // The collections of f, made (or taken from the spare) on first use.
 FuncDetails& open_details(SymbolStore& store, FuncNode& f);
@@ -165,6 +171,10 @@ FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, 
 // there and not looked up, and a callee is not entered.
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
                    SymbolKind kind, const NameHint* hint = nullptr, AheadNote* ahead = nullptr);
+
+// Whether a use met now (name with hash h, at brace depth depth) would
+// reach the global tree.
+bool use_reaches_globals(const SymbolStore& s, const DeclFacts& d, std::string_view name, uint64_t h, int depth);
 
 // What the run does of a use taken ahead as global (use): the global tree,
 // and slot_type, the type of the function's entry for the name.

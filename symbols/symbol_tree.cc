@@ -26,7 +26,7 @@ VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& 
                       uint64_t h, int line, const NameHint* hint, bool global_use) {
   VarNode* v = &tree == &s.global_tree ? tree.insert_named(lasting_text(hint, name), name, h) : tree.insert(name, h);
   v->type = type_when_made(d, global_use);
-  v->refs.push_back(Ref{line, module}, s.ref_pool);
+  v->refs.push_back(Ref{line, module}, pool_of(s, tree));
   return v;
 }
 

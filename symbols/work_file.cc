@@ -303,7 +303,13 @@ void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const Prep
                              const int32_t* types) {
   FuncNode* f = s.cur_func;
   if (f == nullptr) return;
-  f->record_pos = w.position();
+  write_prepared_record(w, *f, module, in, i, types);
+  release_details(s, *f);
+}
+
+void write_prepared_record(WorkFile& w, FuncNode& f, int module, const PreparedRecords& in, std::size_t i,
+                           const int32_t* types) {
+  f.record_pos = w.position();
   const PreparedRecords::Record& r = in.records[i];
   const char* text = in.text.data();
   uint32_t at = r.text_begin;
@@ -314,7 +320,6 @@ void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const Prep
     at = hole.at;
   }
   w.put(std::string_view(text + at, r.text_end - at));
-  release_details(s, *f);
 }
 
 }  // namespace vorn

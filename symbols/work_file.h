@@ -12,6 +12,7 @@
 
 namespace vorn {
 
+struct FuncNode;
 struct SymbolStore;
 
 // White space as "%s" and "%d" skip it.
@@ -197,5 +198,9 @@ std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out);
 // types of the body's globals, module is the current module.
 void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const PreparedRecords& in, std::size_t i,
                              const int32_t* types);
+// Its record alone, for f, written where the global tree is applied apart;
+// the collections of f are the run's to free.
+void write_prepared_record(WorkFile& w, FuncNode& f, int module, const PreparedRecords& in, std::size_t i,
+                           const int32_t* types);
 
 }  // namespace vorn

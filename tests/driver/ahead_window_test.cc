@@ -40,6 +40,20 @@ TEST(AheadWindow, FilesWaitTheirTurnAndForRoomTheRunGivesBack) {
   EXPECT_TRUE(third.get());
 }
 
+// The stage that applies the global tree beside the run reads a record
+// after the run is through with it: its job keeps its room until then.
+TEST(AheadWindow, AJobKeptForTheGlobalStageHoldsItsRoomUntilTheStageIsThrough) {
+  Window t;
+  EXPECT_TRUE(t.w.reserve(*t.job[0], 2 * vorn::kAheadBudget));
+  t.w.settle(*t.job[1]);
+  auto third = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[2], kMiB); });
+  t.w.pop(false, 1, 0);  // the stage has one piece of it yet to apply
+  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);
+  t.w.pop(false, 1, 1);  // by the next pop it has
+  ASSERT_EQ(third.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(third.get());
+}
+
 TEST(AheadWindow, NoFileLetInOnceTheWorkersStopOrMemoryRunsShort) {
   {
     Window t;

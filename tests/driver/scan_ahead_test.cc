@@ -159,10 +159,12 @@ TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
       EXPECT_GT(many.counts.resumed, 0);
       EXPECT_GT(many.counts.headers, 0);
       EXPECT_GT(many.counts.bodies, 10);
-      // With one worker the run scans ahead too while it would wait.
+      // With one worker the run scans ahead too while it would wait; with
+      // four, one of them applies the global tree beside the run.
       if (threads == 2) {
         EXPECT_GT(many.counts.by_run, 0);
       }
+      EXPECT_EQ(many.counts.staged, threads == 5);
     }
   }
 }

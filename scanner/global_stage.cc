@@ -1,0 +1,144 @@
+#include "scanner/global_stage.h"
+
+#include <new>
+
+#include "scanner/replay_prefetch.h"
+#include "scanner/scan_record.h"
+#include "symbols/work_file.h"
+
+namespace vorn {
+
+namespace {
+
+// A wait spins this many rounds before it sleeps: a file's two halves take
+// about as long, so the one that is through first seldom waits long.
+constexpr int kSpins = 1 << 12;
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+bool GlobalStage::start() {
+  if (running_) return true;
+  running_ = thread_.start([this] { serve(); });
+  return running_;
+}
+
+void GlobalStage::stop() {
+  if (!running_) return;
+  next_piece().record = nullptr;
+  publish();
+  thread_.join();
+  running_ = false;
+}
+
+GlobalStage::Piece& GlobalStage::next_piece() {
+  // All pieces in flight: room comes as the oldest is applied.
+  if (handed_ - done_.load(std::memory_order_acquire) >= kPieces) wait_done(handed_ - kPieces + 1);
+  return pieces_[handed_ % kPieces];
+}
+
+void GlobalStage::publish() {
+  published_.store(++handed_, std::memory_order_seq_cst);
+  if (stage_sleeps_.load(std::memory_order_seq_cst)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake_stage_.notify_one();
+  }
+}
+
+void GlobalStage::hand(const ScanRecord& record, std::size_t from, std::size_t to, int module, std::size_t hints_base,
+                       bool fresh) {
+  Piece& p = next_piece();
+  p.record = &record;
+  p.from = from;
+  p.to = to;
+  p.module = module;
+  p.hints_base = hints_base;
+  p.fresh = fresh;
+  // The piece's list is given the noted closes, and its old room is kept
+  // for the next.
+  p.closes.swap(closes_);
+  closes_.clear();
+  publish();
+}
+
+void GlobalStage::wait_done(uint32_t count) {
+  const auto reached = [&] { return static_cast<int32_t>(done_.load(std::memory_order_seq_cst) - count) >= 0; };
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (reached()) return;
+    relax();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  run_sleeps_.store(true, std::memory_order_seq_cst);
+  while (!reached()) wake_run_.wait(lock);
+  run_sleeps_.store(false, std::memory_order_relaxed);
+}
+
+void GlobalStage::serve() {
+  uint32_t next = 0;
+  for (;;) {
+    if (published_.load(std::memory_order_acquire) == next) {
+      int spin = 0;
+      while (spin < kSpins && published_.load(std::memory_order_acquire) == next) {
+        relax();
+        ++spin;
+      }
+      if (spin == kSpins) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        stage_sleeps_.store(true, std::memory_order_seq_cst);
+        while (published_.load(std::memory_order_seq_cst) == next) wake_stage_.wait(lock);
+        stage_sleeps_.store(false, std::memory_order_relaxed);
+      }
+    }
+    const Piece& p = pieces_[next % kPieces];
+    const bool last = p.record == nullptr;
+    // After a failure the rest is passed over: the run throws at its next
+    // settle and applies nothing more.
+    if (!last && !failed_) {
+      try {
+        apply(p);
+      } catch (const std::exception&) {
+        failed_ = true;
+      }
+    }
+    done_.store(++next, std::memory_order_seq_cst);
+    if (run_sleeps_.load(std::memory_order_seq_cst)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      wake_run_.notify_one();
+    }
+    if (last) return;
+  }
+}
+
+void GlobalStage::apply(const Piece& p) {
+  const ScanRecord& r = *p.record;
+  if (p.fresh) {
+    // Zeroed: nothing of this record's names is known yet.
+    hints_.resize(p.hints_base);
+    hints_.resize(p.hints_base + r.name_list.size());
+  }
+  NameHints* hints = hints_.data() + p.hints_base;
+  std::size_t close = 0;
+  for (std::size_t i = p.from; i < p.to; ++i) {
+    prefetch_ahead(store_, r, hints, i, BigTrees::global);
+    const ScanRecord::Event& e = r.events[i];
+    if (e.op == ScanRecord::kGlobal) {
+      const NameHint name{r.name_of(e), r.hash_of(e), &hints[e.name], Name()};
+      note_variable(store_, e.decl, p.module, store_.global_tree, name.text, e.line, NoteMode::add, &name);
+    } else if (e.op == ScanRecord::kSymbol && e.ahead == ScanRecord::kGlobalUse) {
+      const NameHint name{r.name_of(e), r.hash_of(e), &hints[e.name], Name()};
+      record_global_use(store_, e.decl, p.module, name.text, e.line, e.use, types_[e.slot], &name);
+    } else if (e.op == ScanRecord::kSymbol && e.ahead == ScanRecord::kBodyStart) {
+      types_.assign(r.prepared.records[e.slot].slots, 0);
+    } else if (e.op == ScanRecord::kClose && e.ahead == ScanRecord::kBodyEnd) {
+      if (FuncNode* f = p.closes[close++])
+        write_prepared_record(work_file_, *f, p.module, r.prepared, e.slot, types_.data());
+    }
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,93 @@
+// Asking for the memory of the names a few events ahead, while a record
+// is applied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scanner/scan_record.h"
+#include "symbols/symbol_store.h"
+
+namespace vorn {
+
+// Events are applied one after the other, and most of them wait for
+// memory no event before touched: a name's slot in a big tree, the record
+// there, its newest reference. The record says which names come next, so
+// those loads are asked for a few events ahead and overlap: first the
+// record where the hints know it, else the tree's slot; then the record's
+// newest reference, or the record the slot names.
+inline constexpr std::size_t kFarAhead = 8;
+inline constexpr std::size_t kNearAhead = 4;
+
+enum class BigTree : uint8_t { none, global, func };
+
+// The big tree an event looks its name up in first; none for a name looked
+// up among a body's own names first, or by a part of it.
+inline BigTree tree_of(const ScanRecord::Event& e) {
+  if (e.op == ScanRecord::kGlobal) return BigTree::global;
+  if (e.op != ScanRecord::kSymbol) return BigTree::none;
+  if (e.ahead == ScanRecord::kGlobalUse) return e.decl.member_len == 0 ? BigTree::global : BigTree::none;
+  if (e.ahead == ScanRecord::kCallee || e.kind != SymbolKind::use) return BigTree::func;
+  return BigTree::none;
+}
+
+// The trees a thread applies: both, or its half where the global stage
+// applies the global tree.
+enum class BigTrees : uint8_t { both, global, func };
+
+inline BigTree in_trees(BigTree tree, BigTrees trees) {
+  if (trees == BigTrees::both || tree == BigTree::none) return tree;
+  return (tree == BigTree::global) == (trees == BigTrees::global) ? tree : BigTree::none;
+}
+
+template <class Node>
+[[gnu::always_inline]] inline void prefetch_far(const NameTable<Node>& tree, uint32_t hint, uint64_t hash) {
+  if (hint != 0)
+    __builtin_prefetch(&tree.at(hint - 1));
+  else
+    tree.prefetch_slot(hash);
+}
+
+// refs: the list of the record the hint names (null without a hint).
+template <class Node>
+[[gnu::always_inline]] inline void prefetch_near(const NameTable<Node>& tree, const RefList* refs, uint64_t hash) {
+  if (refs == nullptr)
+    tree.prefetch_record(hash);
+  else if (const void* tail = refs->tail())
+    __builtin_prefetch(tail);
+}
+
+// Always inlined, as are the helpers: GCC takes a function that does
+// nothing but prefetch for one without effect, and drops its calls.
+// trees: those this thread applies; another's may change under it.
+[[gnu::always_inline]] inline void prefetch_ahead(const SymbolStore& store, const ScanRecord& record,
+                                                  const NameHints* hints, std::size_t next, BigTrees trees) {
+  const std::vector<ScanRecord::Event>& events = record.events;
+  if (next + kFarAhead < events.size()) {
+    const ScanRecord::Event& e = events[next + kFarAhead];
+    switch (in_trees(tree_of(e), trees)) {
+      case BigTree::global: prefetch_far(store.global_tree, hints[e.name].global, record.hash_of(e)); break;
+      case BigTree::func: prefetch_far(store.func_tree, hints[e.name].func, record.hash_of(e)); break;
+      case BigTree::none: break;
+    }
+  }
+  if (next + kNearAhead < events.size()) {
+    const ScanRecord::Event& e = events[next + kNearAhead];
+    switch (in_trees(tree_of(e), trees)) {
+      case BigTree::global: {
+        const uint32_t h = hints[e.name].global;
+        prefetch_near(store.global_tree, h != 0 ? &store.global_tree.at(h - 1).refs : nullptr, record.hash_of(e));
+        break;
+      }
+      case BigTree::func: {
+        const uint32_t h = hints[e.name].func;
+        prefetch_near(store.func_tree, h != 0 ? &store.func_tree.at(h - 1).users : nullptr, record.hash_of(e));
+        break;
+      }
+      case BigTree::none:
+        break;
+    }
+  }
+}
+
+}  // namespace vorn
