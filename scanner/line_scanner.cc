@@ -87,69 +87,92 @@ inline const bool* classic_noop(const FileScan& fs) {
   return fs.in_comment == 1 ? kNoop.comment : fs.quote_char != 0 ? kNoop.literal : kNoop.code;
 }
 
-// The character steps of the current line from the cursor on.
-void scan_steps(Scanner& ctx, FileScan& fs) {
+// The character steps from the cursor on, line after line (next: from the
+// start of the next line): true at the end of the text, false at an include
+// line whose header is to be scanned first. The line and the cursor are
+// held here, and read again from fs only after an identifier step, which
+// may move or cut the line.
+bool scan_classic(Scanner& ctx, FileScan& fs, bool next) {
   DeclState& d = ctx.scan.decl;
   // Chosen again only by the steps that open or close a comment or a
   // literal.
   const bool* noop = classic_noop(fs);
-  do {
+  for (;; next = true) {
+    if (next) {
+      // A line after a continued one keeps its directive state.
+      if (fs.continued == 0)
+        d.in_directive = 0;
+      else
+        fs.continued = 0;
+      ++fs.line_no;
+      if (!fs.next_line()) return true;
+      fs.cursor = 0;
+    }
     const char* b = fs.line_buf.c_str();
     std::size_t c = fs.cursor;
-    // Runs of characters whose steps would do nothing are passed in one go
-    // (blanks among them); the long ones of comments and literals a block
-    // at a time.
-    if (noop == kNoop.code)
-      while (noop[static_cast<unsigned char>(b[c])]) ++c;
-    else if (noop == kNoop.comment)
-      c = static_cast<std::size_t>(skip_comment_noops(b + c) - b);
-    else
-      c = static_cast<std::size_t>(skip_literal_noops(b + c) - b);
-    fs.cursor = c;
-    char ch = b[c];
+    for (;;) {
+      // Runs of characters whose steps would do nothing are passed in one
+      // go (blanks among them); the long ones of comments and literals a
+      // block at a time.
+      if (noop == kNoop.code)
+        while (noop[static_cast<unsigned char>(b[c])]) ++c;
+      else if (noop == kNoop.comment)
+        c = static_cast<std::size_t>(skip_comment_noops(b + c) - b);
+      else
+        c = static_cast<std::size_t>(skip_literal_noops(b + c) - b);
+      char ch = b[c];
 
-    if (ch == '#') {
-      // Wherever it stands, in a literal or a comment too.
-      d.in_directive = 1;
-    } else if (ch == '/' && b[c + 1] == '/') {
-      // Cuts the line even inside a literal or a block comment.
-      fs.cut_line(c);
-      return;
-    } else if (ch == '/' && b[c + 1] == '*') {
-      fs.in_comment = 1;
-      noop = kNoop.comment;
-    } else if (fs.in_comment == 1) {
-      if ((ch == '*' && b[c + 1] == '/') || (ch == '"' && fs.quote_char == '"')) {
-        fs.in_comment = 0;
-        noop = classic_noop(fs);
-      }
-    }
-
-    if (fs.in_comment == 0) {
-      if (ch == '"' || ch == '\'') {
-        toggle_quote(ch, fs.quote_char);
-        noop = classic_noop(fs);
-      }
-      if (ch == '\\') {
-        if (fs.quote_char != 0)
-          ++fs.cursor;  // the escaped character goes with it
-        else
-          fs.continued = 1;
-      }
-      if (fs.quote_char == 0) {
-        if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
-        if (is_ident_start(ch)) {
-          handle_identifier(ctx, fs);
-          // An include line whose header is to be scanned ends the step
-          // here; the include stack resumes it once the header is through.
-          if (ctx.scan.header.pending) return;
-          // The character that ends the identifier is this step's character.
-          ch = fs.line_buf.c_str()[fs.cursor];
+      if (ch == '#') {
+        // Wherever it stands, in a literal or a comment too.
+        d.in_directive = 1;
+      } else if (ch == '/' && b[c + 1] == '/') {
+        // Cuts the line even inside a literal or a block comment.
+        fs.cut_line(c);
+        break;
+      } else if (ch == '/' && b[c + 1] == '*') {
+        fs.in_comment = 1;
+        noop = kNoop.comment;
+      } else if (fs.in_comment == 1) {
+        if ((ch == '*' && b[c + 1] == '/') || (ch == '"' && fs.quote_char == '"')) {
+          fs.in_comment = 0;
+          noop = classic_noop(fs);
         }
-        code_character(ctx, fs, ch);
       }
+
+      if (fs.in_comment == 0) {
+        if (ch == '"' || ch == '\'') {
+          toggle_quote(ch, fs.quote_char);
+          noop = classic_noop(fs);
+        }
+        if (ch == '\\') {
+          if (fs.quote_char != 0)
+            ++c;  // the escaped character goes with it
+          else
+            fs.continued = 1;
+        }
+        if (fs.quote_char == 0) {
+          if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
+          if (is_ident_start(ch)) {
+            fs.cursor = c;
+            handle_identifier(ctx, fs);
+            // An include line whose header is to be scanned ends the scan
+            // here; the include stack resumes it once the header is through.
+            if (ctx.scan.header.pending) return false;
+            // The character that ends the identifier is this step's
+            // character.
+            b = fs.line_buf.c_str();
+            c = fs.cursor;
+            ch = b[c];
+          }
+          code_character(ctx, fs, ch);
+        }
+      }
+      // The next step's character; none at the end of the line.
+      if (b[c] == '\0') break;
+      ++c;
+      if (b[c] == '\0') break;
     }
-  } while (next_step(fs));
+  }
 }
 
 // --modern: what a character of code does once an identifier step is
@@ -292,6 +315,7 @@ inline void end_line_modern(FileScan& fs, const DeclState& d) {
 bool scan_lines(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
   fs.modern = ctx.options.modern;
+  if (!fs.modern) return scan_classic(ctx, fs, true);
   for (;;) {
     // A line after a continued one keeps its directive state.
     if (fs.continued == 0)
@@ -301,11 +325,6 @@ bool scan_lines(Scanner& ctx, FileScan& fs) {
     ++fs.line_no;
     if (!fs.next_line()) break;
     fs.cursor = 0;
-    if (!fs.modern) {
-      scan_steps(ctx, fs);
-      if (ctx.scan.header.pending) return false;
-      continue;
-    }
     if (begin_line_modern(fs)) continue;
     scan_steps_modern(ctx, fs);
     if (ctx.scan.header.pending) return false;
@@ -331,11 +350,7 @@ bool resume_scan_after_include(Scanner& ctx, FileScan& fs) {
     return scan_lines(ctx, fs);
   }
   code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
-  if (next_step(fs)) {
-    scan_steps(ctx, fs);
-    if (ctx.scan.header.pending) return false;
-  }
-  return scan_lines(ctx, fs);
+  return scan_classic(ctx, fs, !next_step(fs));
 }
 
 }  // namespace vorn
