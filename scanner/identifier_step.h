@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "scanner/char_class.h"
+#include "scanner/char_runs.h"
 #include "scanner/function_detect.h"
 #include "scanner/identifier.h"
 #include "scanner/line_scanner.h"
@@ -37,7 +38,7 @@ namespace identifier_step {
   std::size_t length = 0;  // of the chain so far
   for (;;) {
     std::size_t start = c;
-    while (is_ident_char(b[c])) ++c;
+    c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
     length += c - start;
     if (built != nullptr) built->append(b + start, c - start);
     // Member operators join the chain; the ')' of ")." and ")->" is left out.
@@ -65,13 +66,16 @@ namespace identifier_step {
     length += op;
     c += op;
   }
-  if (built != nullptr)
-    fs.ident_buf.set_owned();
-  else
-    fs.ident_buf.set_view(std::string_view(b + first, length));
-  const std::string_view id = fs.ident_buf;
   fs.cursor = c;
-  fs.ident_hash = hash_name(id);
+  if (built != nullptr) {
+    fs.ident_buf.set_owned();
+    fs.ident_hash = hash_name(fs.ident_buf);
+  } else {
+    // A view of the line, whose buffer has room behind its text.
+    fs.ident_buf.set_view(std::string_view(b + first, length));
+    fs.ident_hash = hash_name_padded(fs.ident_buf);
+  }
+  const std::string_view id = fs.ident_buf;
   WordAnswer& a = lookup_word(ctx.words, id, fs.ident_hash);
   *answer = &a;
   return a.reserved ? 1 : 0;
@@ -80,7 +84,7 @@ namespace identifier_step {
 // --modern: after the word extern, whether "C" (or "C++") and then '{'
 // follow on the line, or the '{' opens the next one.
 inline bool opens_extern_c(const FileScan& fs) {
-  const std::string& b = fs.line_buf;
+  const LineText& b = fs.line_buf;
   std::size_t i = fs.cursor;
   while (i < b.size() && is_blank(b[i])) ++i;
   std::string_view rest = std::string_view(b).substr(i);

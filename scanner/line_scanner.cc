@@ -6,6 +6,7 @@
 #include "scanner/scanner.h"
 #include "scanner/word_cache.h"
 #include "scanner/char_class.h"
+#include "scanner/char_runs.h"
 #include "scanner/conditionals.h"
 #include "scanner/identifier_step.h"
 #include "scanner/scan_record.h"
@@ -45,16 +46,12 @@ void FileScan::set_line(const SourceStream::Line& line) {
   ++line_gen;
 }
 
-bool FileScan::next_line() {
-  if (stream.at_end()) return false;
-  set_line(stream.line_at(stream.pos));
-  return true;
-}
+void FileScan::set_line_at(std::size_t p) { set_line(stream.line_at(p)); }
 
 void FileScan::cut_line(std::size_t n) {
   if (n < line_buf.size()) {
     ident_buf.keep_before(line_buf.data() + n);
-    line_buf.resize(n);
+    line_buf.cut(n);
     ++line_gen;
   }
 }
@@ -84,16 +81,30 @@ inline bool next_step(FileScan& fs) {
   return b[fs.cursor] != '\0';
 }
 
+// The characters whose steps do nothing where the classic rules stand:
+// in a block comment, in a literal or in code.
+inline const bool* classic_noop(const FileScan& fs) {
+  return fs.in_comment == 1 ? kNoop.comment : fs.quote_char != 0 ? kNoop.literal : kNoop.code;
+}
+
 // The character steps of the current line from the cursor on.
 void scan_steps(Scanner& ctx, FileScan& fs) {
   DeclState& d = ctx.scan.decl;
+  // Chosen again only by the steps that open or close a comment or a
+  // literal.
+  const bool* noop = classic_noop(fs);
   do {
     const char* b = fs.line_buf.c_str();
     std::size_t c = fs.cursor;
     // Runs of characters whose steps would do nothing are passed in one go
-    // (blanks among them).
-    const bool* noop = fs.in_comment == 1 ? kNoop.comment : fs.quote_char != 0 ? kNoop.literal : kNoop.code;
-    while (noop[static_cast<unsigned char>(b[c])]) ++c;
+    // (blanks among them); the long ones of comments and literals a block
+    // at a time.
+    if (noop == kNoop.code)
+      while (noop[static_cast<unsigned char>(b[c])]) ++c;
+    else if (noop == kNoop.comment)
+      c = static_cast<std::size_t>(skip_comment_noops(b + c) - b);
+    else
+      c = static_cast<std::size_t>(skip_literal_noops(b + c) - b);
     fs.cursor = c;
     char ch = b[c];
 
@@ -106,15 +117,19 @@ void scan_steps(Scanner& ctx, FileScan& fs) {
       return;
     } else if (ch == '/' && b[c + 1] == '*') {
       fs.in_comment = 1;
+      noop = kNoop.comment;
     } else if (fs.in_comment == 1) {
-      if (ch == '*' && b[c + 1] == '/')
+      if ((ch == '*' && b[c + 1] == '/') || (ch == '"' && fs.quote_char == '"')) {
         fs.in_comment = 0;
-      else if (ch == '"' && fs.quote_char == '"')
-        fs.in_comment = 0;
+        noop = classic_noop(fs);
+      }
     }
 
     if (fs.in_comment == 0) {
-      toggle_quote(ch, fs.quote_char);
+      if (ch == '"' || ch == '\'') {
+        toggle_quote(ch, fs.quote_char);
+        noop = classic_noop(fs);
+      }
       if (ch == '\\') {
         if (fs.quote_char != 0)
           ++fs.cursor;  // the escaped character goes with it

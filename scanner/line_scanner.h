@@ -9,6 +9,7 @@
 
 #include "scanner/conditionals.h"
 #include "scanner/ident_text.h"
+#include "scanner/line_text.h"
 
 namespace vorn {
 
@@ -38,7 +39,7 @@ struct FileScan {
   SourceStream stream;
   int line_no = 0;
   std::size_t cursor = 0;
-  std::string line_buf;  // the current line with its line end; c_str() ends it
+  LineText line_buf;  // the current line with its line end; c_str() ends it
   IdentText ident_buf;
   uint64_t ident_hash = 0;  // of ident_buf, once read_identifier has looked it up
   WordAnswer* ident_word = nullptr;  // its cached answer, while function detection takes it
@@ -79,9 +80,27 @@ struct FileScan {
   explicit FileScan(std::string_view text);
   bool next_line();
   void set_line(const SourceStream::Line& line);
+  void set_line_at(std::size_t p);
   // Writes the terminator at index n.
   void cut_line(std::size_t n);
 };
+
+// Inline: the scan of every line begins with it.
+inline bool FileScan::next_line() {
+  if (stream.at_end()) return false;
+  const std::size_t p = stream.pos;
+  // The name last read stood on the line before: no step reads it again.
+  ident_buf.set_view({});
+  // The copy finds the line's end itself when no NUL stands before it.
+  const std::size_t n = line_buf.copy_line(stream.data + p, stream.size - p, p <= stream.first_nul ? stream.first_nul - p : 0);
+  if (n == 0) {
+    set_line_at(p);
+    return true;
+  }
+  stream.pos = p + n;
+  ++line_gen;
+  return true;
+}
 
 // Scans the lines of fs from its position on: true at the end of the file,
 // false at an include line whose header is to be scanned first (left in

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,10 +40,9 @@ inline uint64_t tail_bytes(const char* p, std::size_t n, bool whole) {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
-inline uint64_t hash_name(std::string_view s) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0x100000001B3ull);
-  const char* p = s.data();
-  std::size_t n = s.size();
+// The hash of a text: its whole eight-byte blocks, then the rest (tail).
+inline uint64_t hash_blocks(const char*& p, std::size_t& n) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0x100000001B3ull);
   while (n >= 8) {
     uint64_t v;
     std::memcpy(&v, p, 8);
@@ -51,12 +51,33 @@ inline uint64_t hash_name(std::string_view s) {
     p += 8;
     n -= 8;
   }
-  const uint64_t v = tail_bytes(p, n, s.size() >= 8);
-  h = (h ^ v) * 0xC4CEB9FE1A85EC53ull;
+  return h;
+}
+inline uint64_t hash_tail(uint64_t h, uint64_t tail) {
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   h *= 0x94D049BB133111EBull;
   h ^= h >> 32;
   return h;
+}
+
+inline uint64_t hash_name(std::string_view s) {
+  const char* p = s.data();
+  std::size_t n = s.size();
+  const uint64_t h = hash_blocks(p, n);
+  return hash_tail(h, tail_bytes(p, n, s.size() >= 8));
+}
+
+// hash_name of a text followed by at least seven readable bytes (in a
+// buffer with room behind it): the tail is one load, with no branch.
+inline uint64_t hash_name_padded(std::string_view s) {
+  if constexpr (std::endian::native != std::endian::little) return hash_name(s);
+  const char* p = s.data();
+  std::size_t n = s.size();
+  const uint64_t h = hash_blocks(p, n);
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return hash_tail(h, v & ((uint64_t{1} << (8 * n)) - 1));
 }
 
 // Equal texts; most names are short, and a call of memcmp costs more than

@@ -1,0 +1,94 @@
+// Runs of characters passed sixteen at a time: the letters of a name, and
+// what a block comment or a literal holds between the characters its steps
+// look at. Only for the line's copy (LineText), whose NUL ends every run
+// and whose buffer has room for a block behind it.
+#pragma once
+
+#include <cstddef>
+
+#include "scanner/char_class.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vorn {
+
+#if defined(__SSE2__)
+namespace char_runs {
+
+inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bytes in [lo, lo + n), as a mask: the range is moved to the bottom of the
+// signed bytes, where a signed compare tells it.
+inline __m128i in_range(__m128i v, char lo, int n) {
+  const __m128i moved = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo + 128)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(n - 128)));
+}
+
+inline __m128i eq(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+inline unsigned bits(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+
+}  // namespace char_runs
+#endif
+
+// The first character from p on that is no letter, digit or '_'
+// (is_ident_char).
+inline const char* skip_ident_chars(const char* p) {
+#if defined(__SSE2__)
+  using namespace char_runs;
+  for (;;) {
+    const __m128i v = load(p);
+    const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
+    const __m128i ident = _mm_or_si128(_mm_or_si128(letter, in_range(v, '0', 10)), eq(v, '_'));
+    const unsigned stop = ~bits(ident) & 0xFFFFu;
+    if (stop != 0) return p + __builtin_ctz(stop);
+    p += 16;
+  }
+#else
+  while (is_ident_char(*p)) ++p;
+  return p;
+#endif
+}
+
+// ORDER: the stops below are the characters kNoop.comment and
+// kNoop.literal leave out (scanner/char_class.h).
+
+// The first character from p on that a step in a block comment looks at.
+inline const char* skip_comment_noops(const char* p) {
+#if defined(__SSE2__)
+  using namespace char_runs;
+  for (;;) {
+    const __m128i v = load(p);
+    const __m128i hit = _mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '/')),
+                                     _mm_or_si128(_mm_or_si128(eq(v, '*'), eq(v, '"')), eq(v, '\0')));
+    const unsigned stop = bits(hit);
+    if (stop != 0) return p + __builtin_ctz(stop);
+    p += 16;
+  }
+#else
+  while (kNoop.comment[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+#endif
+}
+
+// The first character from p on that a step in a literal looks at.
+inline const char* skip_literal_noops(const char* p) {
+#if defined(__SSE2__)
+  using namespace char_runs;
+  for (;;) {
+    const __m128i v = load(p);
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '/')), eq(v, '\\')),
+                                     _mm_or_si128(_mm_or_si128(eq(v, '"'), eq(v, '\'')), eq(v, '\0')));
+    const unsigned stop = bits(hit);
+    if (stop != 0) return p + __builtin_ctz(stop);
+    p += 16;
+  }
+#else
+  while (kNoop.literal[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+#endif
+}
+
+}  // namespace vorn
