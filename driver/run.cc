@@ -100,8 +100,10 @@ void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceIt
   take_source(ctx, scanner, apply, item, opened, text, nullptr, counts);
 }
 
-// The workers from which one applies the global tree beside the run.
-constexpr int kStagedWorkers = 3;
+// The workers from which one applies the global tree beside the run: with
+// fewer, the workers are what the run waits for, and one more of them does
+// more good (kernel-core: slower with three workers, no faster with five).
+constexpr int kStagedWorkers = 7;
 
 void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());

@@ -148,7 +148,7 @@ TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
     SCOPED_TRACE(option);
     InProcess one = run_in(dir, args, 1);
     EXPECT_EQ(one.counts.replayed + one.counts.rescanned, 0);
-    for (int threads : {2, 5}) {
+    for (int threads : {2, 8}) {
       InProcess many = run_in(dir, args, threads);
       EXPECT_EQ(many.status, one.status);
       EXPECT_TRUE(many.out == one.out) << "threads " << threads;
@@ -160,11 +160,11 @@ TEST(ScanAhead, SameReportAsOneThreadWhicheverWayARecordIsTaken) {
       EXPECT_GT(many.counts.headers, 0);
       EXPECT_GT(many.counts.bodies, 10);
       // With one worker the run scans ahead too while it would wait; with
-      // four, one of them applies the global tree beside the run.
+      // seven, one of them applies the global tree beside the run.
       if (threads == 2) {
         EXPECT_GT(many.counts.by_run, 0);
       }
-      EXPECT_EQ(many.counts.staged, threads == 5);
+      EXPECT_EQ(many.counts.staged, threads == 8);
     }
   }
 }
