@@ -142,6 +142,9 @@ bool ScanAhead::scan_on_run(AheadJob& job, const DeclState& start) {
     scan_text(*w, job, start);
     return true;
   } catch (const std::bad_alloc&) {
+    // As for a job the run took on while it waited: its state is not used
+    // again.
+    run_broken_ = true;
     job.scanned = false;
     job.record.clear();
     return false;
