@@ -49,10 +49,9 @@ uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
   return name_slots[i] - 1;
 }
 
-void ScanRecord::add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
-                            const DeclState& d) {
+void ScanRecord::add_symbol(Op op, SymbolKind kind, uint32_t name, int line, int depth, const DeclState& d) {
   Event e{};
-  e.name = intern(name, hash);
+  e.name = name;
   e.line = line;
   e.depth = depth;
   e.decl = decl_facts(d);
@@ -118,13 +117,19 @@ ScanRecord::IncludePoint& ScanRecord::add_include(std::string_view rest, const D
   return includes.back();
 }
 
+uint32_t RecordingSink::name_of(const FileScan& fs) {
+  Seen& s = seen_[(reinterpret_cast<uintptr_t>(fs.ident_word) >> 5) % kSeen];
+  if (s.word == fs.ident_word && s.hash == fs.ident_hash && fs.ident_word != nullptr) return s.index;
+  s = Seen{fs.ident_word, fs.ident_hash, record_.intern(fs.ident_buf, fs.ident_hash)};
+  return s.index;
+}
+
 void RecordingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
-  record_.add_symbol(ScanRecord::kSymbol, kind, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth, d);
+  record_.add_symbol(ScanRecord::kSymbol, kind, name_of(fs), fs.line_no, fs.brace_depth, d);
 }
 
 void RecordingSink::global(const FileScan& fs, const DeclState& d) {
-  record_.add_symbol(ScanRecord::kGlobal, SymbolKind::use, fs.ident_buf, fs.ident_hash, fs.line_no, fs.brace_depth,
-                     d);
+  record_.add_symbol(ScanRecord::kGlobal, SymbolKind::use, name_of(fs), fs.line_no, fs.brace_depth, d);
 }
 
 void RecordingSink::include(std::string_view rest, const FileScan& fs) {

@@ -90,13 +90,16 @@ struct ScanRecord {
   }
   uint64_t hash_of(const Event& e) const { return name_list[e.name].hash; }
   void add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
-                  const DeclState& d);
+                  const DeclState& d) {
+    add_symbol(op, kind, intern(name, hash), line, depth, d);
+  }
+  // The same for the name at that index in name_list.
+  void add_symbol(Op op, SymbolKind kind, uint32_t name, int line, int depth, const DeclState& d);
   void add_close();
   void add_window_proc(std::string_view name);
   // The include line met in state d, fs as it was then.
   IncludePoint& add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
-
- private:
+  // The name's index in name_list, entered there when new.
   uint32_t intern(std::string_view name, uint64_t hash);
 };
 
@@ -133,7 +136,20 @@ class RecordingSink final : public ScanSink {
   void include(std::string_view rest, const FileScan& fs) override;
 
  private:
+  // The record's index of the identifier fs holds: most identifiers come
+  // again and again, and their cached word answer, which stays where it is
+  // during a scan, finds the index without a search of the record's names.
+  uint32_t name_of(const FileScan& fs);
+
+  struct Seen {
+    const WordAnswer* word = nullptr;
+    uint64_t hash = 0;
+    uint32_t index = 0;
+  };
+  static constexpr std::size_t kSeen = 256;
+
   ScanRecord& record_;
+  Seen seen_[kSeen];
   // What the scan reads, for the scan of a header ahead.
   ScanOptions options_;
   WordState& words_;
