@@ -151,7 +151,13 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       ahead.note_modules(ctx.modules);
       AheadJob& job = ahead.front();
       if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-      if (job.item.found && !job.read) job.opened = read_text_file(job.item.path, job.text);
+      if (job.item.found && !job.read) {
+        job.opened = read_text_file(job.item.path, job.text);
+        // A file too large to be held ahead is scanned by the run all the
+        // same; into a record when there is a stage, which then takes the
+        // global tree's part of it.
+        if (job.opened && stage.running()) ahead.scan_on_run(job, ctx.scan.decl);
+      }
       const int replayed = ctx.ahead_counts.replayed;
       take_source(ctx, scanner, apply, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
       if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;

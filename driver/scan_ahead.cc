@@ -133,6 +133,21 @@ AheadWorker* ScanAhead::run_worker() {
   return run_worker_.get();
 }
 
+bool ScanAhead::scan_on_run(AheadJob& job, const DeclState& start) {
+  AheadWorker* w = run_broken_ ? nullptr : run_worker();
+  if (w == nullptr) return false;
+  // The relief would stop the workers and drop this very job.
+  ReliefHold hold(relief_.get());
+  try {
+    scan_text(*w, job, start);
+    return true;
+  } catch (const std::bad_alloc&) {
+    job.scanned = false;
+    job.record.clear();
+    return false;
+  }
+}
+
 AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(window_.mutex());
   AheadJob& job = window_.front();

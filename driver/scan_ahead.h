@@ -61,6 +61,12 @@ class ScanAhead {
   int fallbacks() const { return fallbacks_.load(); }
   // Jobs the run took on itself while it waited.
   int taken_by_run() const { return taken_by_run_; }
+  // The oldest job, whose file no worker read (too large to be held
+  // ahead) and the run has read, scanned here into its record from the
+  // state start: replaying it hands the global stage its part. False where
+  // it could not be (no state for the run, no memory): the run scans the
+  // file itself.
+  bool scan_on_run(AheadJob& job, const DeclState& start);
 
   // A worker ran short of memory, or the run did and the workers stopped.
   bool short_of_memory() const { return window_.short_of_memory(); }
