@@ -67,18 +67,19 @@ namespace identifier_step {
     c += op;
   }
   fs.cursor = c;
+  WordAnswer* a;
   if (built != nullptr) {
     fs.ident_buf.set_owned();
     fs.ident_hash = hash_name(fs.ident_buf);
+    a = &lookup_word(ctx.words, fs.ident_buf, fs.ident_hash);
   } else {
     // A view of the line, whose buffer has room behind its text.
     fs.ident_buf.set_view(std::string_view(b + first, length));
     fs.ident_hash = hash_name_padded(fs.ident_buf);
+    a = &lookup_word_padded(ctx.words, fs.ident_buf, fs.ident_hash);
   }
-  const std::string_view id = fs.ident_buf;
-  WordAnswer& a = lookup_word(ctx.words, id, fs.ident_hash);
-  *answer = &a;
-  return a.reserved ? 1 : 0;
+  *answer = a;
+  return a->reserved ? 1 : 0;
 }
 
 // --modern: after the word extern, whether "C" (or "C++") and then '{'

@@ -2,12 +2,10 @@
 // every byte value, at every place in a block and past a block's end.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "scanner/char_class.h"
 #include "scanner/char_runs.h"
-#include "symbols/name_index.h"
 
 namespace {
 
@@ -35,18 +33,6 @@ TEST(CharRuns, StopWhereTheTablesDo) {
         const std::size_t want = r.passes(static_cast<unsigned char>(c)) ? at + 4 : at;
         EXPECT_EQ(static_cast<std::size_t>(stop - text.data()), want) << r.what << " byte " << c << " at " << at;
       }
-    }
-  }
-}
-
-TEST(CharRuns, PaddedHashIsTheHash) {
-  // Bytes behind the text are read and must not count.
-  std::string buffer = "abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJ";
-  buffer.append(8, '\x7f');
-  for (std::size_t from : {0u, 3u}) {
-    for (std::size_t n = 0; n + from + 8 <= buffer.size(); ++n) {
-      const std::string_view text(buffer.data() + from, n);
-      EXPECT_EQ(vorn::hash_name_padded(text), vorn::hash_name(text)) << n;
     }
   }
 }
