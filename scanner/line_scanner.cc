@@ -95,6 +95,7 @@ inline const bool* classic_noop(const FileScan& fs) {
 // marks, comments, literals, escapes and "::".
 inline constexpr ByteSet kMarkChar{"#/*\"'\\:"};
 
+
 // The step of such a character at c, which may change the table of
 // characters passed (noop) and, for an escape in a literal, the cursor.
 // "//" cuts the line there.
@@ -178,7 +179,7 @@ bool scan_classic(Scanner& ctx, FileScan& fs, bool next) {
         // braces and the declaration state may react to.
         if (is_ident_start(ch)) {
           fs.cursor = c;
-          handle_identifier(ctx, fs);
+          handle_identifier<false>(ctx, fs);
           // An include line whose header is to be scanned ends the scan
           // here; the include stack resumes it once the header is through.
           if (ctx.scan.header.pending) return false;
@@ -290,7 +291,7 @@ void scan_steps_modern(Scanner& ctx, FileScan& fs) {
       d.scope_op = 1;
     } else if (is_ident_start(ch)) {
       const uint64_t gen = fs.line_gen;
-      handle_identifier(ctx, fs);
+      handle_identifier<true>(ctx, fs);
       // An include line whose header is to be scanned ends the step here.
       if (ctx.scan.header.pending) return;
       b = fs.line_buf.c_str();

@@ -17,7 +17,10 @@ TEST(CharRuns, StopWhereTheTablesDo) {
     char filler;  // a character every run passes
   } runs[] = {
       {"name", vorn::skip_ident_chars, [](unsigned char c) { return vorn::is_ident_char(static_cast<char>(c)); }, 'a'},
-      {"comment", vorn::skip_comment_noops, [](unsigned char c) { return vorn::kNoop.comment[c]; }, ' '},
+      // A '*' or a '/' that makes no pair with the next character does
+      // nothing in a comment.
+      {"comment", vorn::skip_comment_noops,
+       [](unsigned char c) { return vorn::kNoop.comment[c] || c == '*' || c == '/'; }, ' '},
       {"literal", vorn::skip_literal_noops, [](unsigned char c) { return vorn::kNoop.literal[c]; }, ' '},
   };
   for (const Run& r : runs) {
@@ -33,6 +36,16 @@ TEST(CharRuns, StopWhereTheTablesDo) {
         const std::size_t want = r.passes(static_cast<unsigned char>(c)) ? at + 4 : at;
         EXPECT_EQ(static_cast<std::size_t>(stop - text.data()), want) << r.what << " byte " << c << " at " << at;
       }
+    }
+  }
+  // In a comment the pairs stop the run at their first character, also
+  // across the end of a block.
+  for (const char* pair : {"*/", "//", "/*"}) {
+    for (std::size_t at : {0u, 7u, 15u}) {
+      std::string text = std::string(at, ' ') + "* / " + pair + "  ";
+      text.append(18, '\0');
+      EXPECT_EQ(static_cast<std::size_t>(vorn::skip_comment_noops(text.data()) - text.data()), at + 4)
+          << pair << " at " << at;
     }
   }
 }
