@@ -1,7 +1,7 @@
 // Runs of characters passed sixteen at a time: the letters of a name, and
 // what a block comment or a literal holds between the characters its steps
-// look at. Only for the line's copy (LineText), whose NUL ends every run
-// and whose buffer has room for a block behind it.
+// act on. Only for the line's copy (LineText), whose NUL ends every run and
+// whose buffer has room for a block (and one byte more) behind it.
 #pragma once
 
 #include <cstddef>
@@ -53,23 +53,33 @@ inline const char* skip_ident_chars(const char* p) {
 }
 
 // ORDER: the stops below are the characters kNoop.comment and
-// kNoop.literal leave out (scanner/char_class.h).
+// kNoop.literal leave out (scanner/char_class.h); in a comment, a '*' or a
+// '/' only where the next character makes a pair with it.
 
-// The first character from p on that a step in a block comment looks at.
+// The first character from p on whose step in a block comment does
+// anything: a '#', a '"', the comment's end, a "//" or a "/*", the NUL.
 inline const char* skip_comment_noops(const char* p) {
 #if defined(__SSE2__)
   using namespace char_runs;
   for (;;) {
     const __m128i v = load(p);
-    const __m128i hit = _mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '/')),
-                                     _mm_or_si128(_mm_or_si128(eq(v, '*'), eq(v, '"')), eq(v, '\0')));
+    const __m128i next = load(p + 1);
+    const __m128i slash_next = eq(next, '/');
+    const __m128i pair = _mm_or_si128(_mm_and_si128(eq(v, '*'), slash_next),
+                                      _mm_and_si128(eq(v, '/'), _mm_or_si128(slash_next, eq(next, '*'))));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '"')), _mm_or_si128(eq(v, '\0'), pair));
     const unsigned stop = bits(hit);
     if (stop != 0) return p + __builtin_ctz(stop);
     p += 16;
   }
 #else
-  while (kNoop.comment[static_cast<unsigned char>(*p)]) ++p;
-  return p;
+  for (;; ++p) {
+    if (!kNoop.comment[static_cast<unsigned char>(*p)]) {
+      if (*p == '*' && p[1] != '/') continue;
+      if (*p == '/' && p[1] != '/' && p[1] != '*') continue;
+      return p;
+    }
+  }
 #endif
 }
 

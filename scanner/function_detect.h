@@ -26,13 +26,15 @@ void detect_function_at(Scanner& ctx, FileScan& fs, std::size_t p);
 // Decides what the name in ident_buf is, from the text after it, and records
 // it. The cursor stands on the character that ends the name. Most names
 // have no '(' after them: those are decided here, in the caller.
+// Modern: fs.modern, known where this is inlined.
+template <bool Modern>
 inline void detect_function(Scanner& ctx, FileScan& fs) {
   const char* b = fs.line_buf.c_str();
   std::size_t p = fs.cursor;
   // On a preprocessor line the '(' must touch the name.
   if (ctx.scan.decl.in_directive != 1)
     while (is_blank(b[p])) ++p;
-  if (!fs.modern && b[p] != '(') {
+  if (!Modern && b[p] != '(') {
     put_not_function(ctx, fs);
     return;
   }

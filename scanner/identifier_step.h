@@ -67,18 +67,19 @@ namespace identifier_step {
     c += op;
   }
   fs.cursor = c;
+  WordAnswer* a;
   if (built != nullptr) {
     fs.ident_buf.set_owned();
     fs.ident_hash = hash_name(fs.ident_buf);
+    a = &lookup_word(ctx.words, fs.ident_buf, fs.ident_hash);
   } else {
     // A view of the line, whose buffer has room behind its text.
     fs.ident_buf.set_view(std::string_view(b + first, length));
     fs.ident_hash = hash_name_padded(fs.ident_buf);
+    a = &lookup_word_padded(ctx.words, fs.ident_buf, fs.ident_hash);
   }
-  const std::string_view id = fs.ident_buf;
-  WordAnswer& a = lookup_word(ctx.words, id, fs.ident_hash);
-  *answer = &a;
-  return a.reserved ? 1 : 0;
+  *answer = a;
+  return a->reserved ? 1 : 0;
 }
 
 // --modern: after the word extern, whether "C" (or "C++") and then '{'
@@ -145,19 +146,22 @@ inline void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
 
 // The identifier step, with the cursor on a letter or '_'. In this header,
 // for the line scanner alone, so that the step of a name is inlined there.
+// Modern: whether the scan reads by the --modern rules (fs.modern), known
+// where the step is inlined, so that the classic step tests none of them.
+template <bool Modern>
 [[gnu::always_inline]] inline void handle_identifier(Scanner& ctx, FileScan& fs) {
   ScanState& s = ctx.scan;
   DeclState& d = s.decl;
   const ScanOptions& o = ctx.options;
   WordAnswer* word = nullptr;
   const int reserved = identifier_step::read_identifier(ctx, fs, &word);
-  if (fs.modern && fs.ident_buf.size() == 6 && word != nullptr && fs.ident_buf == "extern" && identifier_step::opens_extern_c(fs))
+  if (Modern && fs.ident_buf.size() == 6 && word != nullptr && fs.ident_buf == "extern" && identifier_step::opens_extern_c(fs))
     fs.extern_c_pending = true;
   if (reserved == 1) {
     d.tag_pending = 0;
     const int type_before = d.cur_type;
     if (word != nullptr) identifier_step::lookup_type_keyword(ctx, *word);
-    if (fs.modern && (d.cur_type == kTypeInclude || d.cur_type == kTypePragma || d.cur_type == kTypeError) &&
+    if (Modern && (d.cur_type == kTypeInclude || d.cur_type == kTypePragma || d.cur_type == kTypeError) &&
         !identifier_step::is_directive_word(fs)) {
       // include, pragma and error are directives only right after the '#':
       // "goto error;" in a macro's body is no #error.
@@ -186,7 +190,7 @@ inline void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
 
   if (d.tag_type != 0 && d.seen_brace == 0) d.cur_type = d.tag_type;
   if ((d.typedef_pending == 1 || d.tag_pending == 1) && d.seen_brace == 0) {
-    if (fs.modern && d.tag_pending == 0) {
+    if (Modern && d.tag_pending == 0) {
       // A typedef's declarator has one name: the names after it (the
       // parameters of a function type) are no types, and no globals.
       if (!fs.typedef_named) add_type_name(ctx, fs.ident_buf);
@@ -198,7 +202,7 @@ inline void lookup_type_keyword(Scanner& ctx, WordAnswer& word) {
     }
   } else if (d.cur_type != kTypeDefine || d.in_parens == 0) {
     fs.ident_word = word;
-    detect_function(ctx, fs);
+    detect_function<Modern>(ctx, fs);
     fs.ident_word = nullptr;
   }
 

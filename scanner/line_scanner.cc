@@ -5,6 +5,7 @@
 #include "scanner/scan_state.h"
 #include "scanner/scanner.h"
 #include "scanner/word_cache.h"
+#include "platform/byte_set.h"
 #include "scanner/char_class.h"
 #include "scanner/char_runs.h"
 #include "scanner/conditionals.h"
@@ -61,6 +62,9 @@ namespace {
 // What a character of code does once an identifier step is over: braces and
 // the declaration state.
 inline void code_character(Scanner& ctx, FileScan& fs, char ch) {
+  // The braces are among the characters the declaration state reacts to;
+  // most steps end at none of them.
+  if (!kDeclChar(ch)) return;
   if (ch == '{') {
     ++fs.brace_depth;
   } else if (ch == '}') {
@@ -85,6 +89,51 @@ inline bool next_step(FileScan& fs) {
 // in a block comment, in a literal or in code.
 inline const bool* classic_noop(const FileScan& fs) {
   return fs.in_comment == 1 ? kNoop.comment : fs.quote_char != 0 ? kNoop.literal : kNoop.code;
+}
+
+// The characters whose steps do more than a name's or code's: directive
+// marks, comments, literals, escapes and "::".
+inline constexpr ByteSet kMarkChar{"#/*\"'\\:"};
+
+
+// The step of such a character at c, which may change the table of
+// characters passed (noop) and, for an escape in a literal, the cursor.
+// "//" cuts the line there.
+inline void step_on_mark(Scanner& ctx, FileScan& fs, const bool*& noop, std::size_t& c) {
+  DeclState& d = ctx.scan.decl;
+  const char* b = fs.line_buf.c_str();
+  const char ch = b[c];
+  if (ch == '#') {
+    // Wherever it stands, in a literal or a comment too.
+    d.in_directive = 1;
+  } else if (ch == '/' && b[c + 1] == '/') {
+    // Cuts the line even inside a literal or a block comment.
+    fs.cut_line(c);
+    return;
+  } else if (ch == '/' && b[c + 1] == '*') {
+    fs.in_comment = 1;
+    noop = kNoop.comment;
+  } else if (fs.in_comment == 1) {
+    if ((ch == '*' && b[c + 1] == '/') || (ch == '"' && fs.quote_char == '"')) {
+      fs.in_comment = 0;
+      noop = classic_noop(fs);
+    }
+  }
+  if (fs.in_comment == 1) return;
+  if (ch == '"' || ch == '\'') {
+    toggle_quote(ch, fs.quote_char);
+    noop = classic_noop(fs);
+  }
+  if (ch == '\\') {
+    if (fs.quote_char != 0)
+      ++c;  // the escaped character goes with it
+    else
+      fs.continued = 1;
+  }
+  if (fs.quote_char == 0) {
+    if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
+    code_character(ctx, fs, ch);
+  }
 }
 
 // The character steps from the cursor on, line after line (next: from the
@@ -122,50 +171,25 @@ bool scan_classic(Scanner& ctx, FileScan& fs, bool next) {
         c = static_cast<std::size_t>(skip_literal_noops(b + c) - b);
       char ch = b[c];
 
-      if (ch == '#') {
-        // Wherever it stands, in a literal or a comment too.
-        d.in_directive = 1;
-      } else if (ch == '/' && b[c + 1] == '/') {
-        // Cuts the line even inside a literal or a block comment.
-        fs.cut_line(c);
-        break;
-      } else if (ch == '/' && b[c + 1] == '*') {
-        fs.in_comment = 1;
-        noop = kNoop.comment;
-      } else if (fs.in_comment == 1) {
-        if ((ch == '*' && b[c + 1] == '/') || (ch == '"' && fs.quote_char == '"')) {
-          fs.in_comment = 0;
-          noop = classic_noop(fs);
+      if (kMarkChar(ch)) {
+        // A "//" cuts the line at c, where its NUL now stands.
+        step_on_mark(ctx, fs, noop, c);
+      } else if (noop == kNoop.code) {
+        // Code outside comments and literals: a name, or a character the
+        // braces and the declaration state may react to.
+        if (is_ident_start(ch)) {
+          fs.cursor = c;
+          handle_identifier<false>(ctx, fs);
+          // An include line whose header is to be scanned ends the scan
+          // here; the include stack resumes it once the header is through.
+          if (ctx.scan.header.pending) return false;
+          // The character that ends the identifier is this step's
+          // character.
+          b = fs.line_buf.c_str();
+          c = fs.cursor;
+          ch = b[c];
         }
-      }
-
-      if (fs.in_comment == 0) {
-        if (ch == '"' || ch == '\'') {
-          toggle_quote(ch, fs.quote_char);
-          noop = classic_noop(fs);
-        }
-        if (ch == '\\') {
-          if (fs.quote_char != 0)
-            ++c;  // the escaped character goes with it
-          else
-            fs.continued = 1;
-        }
-        if (fs.quote_char == 0) {
-          if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
-          if (is_ident_start(ch)) {
-            fs.cursor = c;
-            handle_identifier(ctx, fs);
-            // An include line whose header is to be scanned ends the scan
-            // here; the include stack resumes it once the header is through.
-            if (ctx.scan.header.pending) return false;
-            // The character that ends the identifier is this step's
-            // character.
-            b = fs.line_buf.c_str();
-            c = fs.cursor;
-            ch = b[c];
-          }
-          code_character(ctx, fs, ch);
-        }
+        code_character(ctx, fs, ch);
       }
       // The next step's character; none at the end of the line.
       if (b[c] == '\0') break;
@@ -267,7 +291,7 @@ void scan_steps_modern(Scanner& ctx, FileScan& fs) {
       d.scope_op = 1;
     } else if (is_ident_start(ch)) {
       const uint64_t gen = fs.line_gen;
-      handle_identifier(ctx, fs);
+      handle_identifier<true>(ctx, fs);
       // An include line whose header is to be scanned ends the step here.
       if (ctx.scan.header.pending) return;
       b = fs.line_buf.c_str();

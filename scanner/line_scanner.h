@@ -91,9 +91,10 @@ inline bool FileScan::next_line() {
   const std::size_t p = stream.pos;
   // The name last read stood on the line before: no step reads it again.
   ident_buf.set_view({});
-  // The copy finds the line's end itself when no NUL stands before it.
-  const std::size_t n = line_buf.copy_line(stream.data + p, stream.size - p, p <= stream.first_nul ? stream.first_nul - p : 0);
-  if (n == 0) {
+  // The copy finds the line's end itself; a line with a NUL before its end
+  // is read the long way.
+  const std::size_t n = line_buf.copy_line(stream.data + p, stream.size - p);
+  if (n == 0 || p + n > stream.first_nul) {
     set_line_at(p);
     return true;
   }

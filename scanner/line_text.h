@@ -65,39 +65,34 @@ class LineText {
     size_ = n;
   }
 
-  // Copies the line at p up to and including its '\n', found within the
-  // first limit bytes; returns its length, or 0 when it ends later or the
-  // blocks would read past p + avail (the caller then finds the end itself).
-  std::size_t copy_line(const char* p, std::size_t avail, std::size_t limit) {
+  // Copies the line at p up to and including its '\n'; returns its length,
+  // or 0 when the blocks would read past p + avail before the '\n' (the
+  // caller then finds the end itself).
+  std::size_t copy_line(const char* p, std::size_t avail) {
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n');
-    // Blocks are read while they lie within avail and start before limit
-    // (at + 16 <= end), and written while they fit the text's room (so
-    // that the spare stays behind the text).
-    const std::size_t end = avail < limit + 15 ? avail : limit + 15;
     std::size_t at = 0;
     for (;;) {
-      const std::size_t room = buf_ ? cap_ : 0;
-      const std::size_t stop = end < room ? end : room;
+      // Blocks are read while they lie within avail, and written while
+      // they fit the text's room (so that the spare stays behind the text).
+      const std::size_t stop = avail < cap_ ? avail : cap_;
       for (; at + 16 <= stop; at += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(data_ + at), block);
         const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, nl)));
         if (hits != 0) {
           const std::size_t n = at + static_cast<std::size_t>(__builtin_ctz(hits)) + 1;
-          if (n > limit) return 0;
           data_[n] = '\0';
           size_ = n;
           return n;
         }
       }
-      if (at + 16 > end) return 0;
+      if (at + 16 > avail) return 0;
       grow(at + 16, at);
     }
 #else
     (void)p;
     (void)avail;
-    (void)limit;
     return 0;
 #endif
   }

@@ -50,6 +50,13 @@ inline WordAnswer& lookup_word(WordState& words, std::string_view word, uint64_t
   if (a != nullptr && (a->reserved || a->epoch == words.epoch)) return *a;
   return ask_word(words, word, hash, a);
 }
+// The same for a word followed by at least eight readable bytes.
+inline WordAnswer& lookup_word_padded(WordState& words, std::string_view word, uint64_t hash) {
+  if (words.word_tree.generation != words.seen_generation) return lookup_word_after_change(words, word, hash);
+  WordAnswer* a = words.cache.find_padded(word, hash);
+  if (a != nullptr && (a->reserved || a->epoch == words.epoch)) return *a;
+  return ask_word(words, word, hash, a);
+}
 inline WordAnswer& lookup_word(WordState& words, std::string_view word) {
   return lookup_word(words, word, hash_name(word));
 }

@@ -115,6 +115,23 @@ class Name {
       std::memcpy(bytes_, &data, sizeof data);
   }
 
+  // Whether the text is the n bytes at q, a text followed by at least
+  // eight readable bytes: a short text is compared in two loads a side,
+  // with no loop (the bytes of the Name behind a short text are zeros).
+  bool equals_padded(const char* q, std::size_t n) const {
+    if (size_ != n) return false;
+    if (n > kInline) return same_text(view(), std::string_view(q, n));
+    if constexpr (std::endian::native != std::endian::little) return same_text(view(), std::string_view(q, n));
+    uint64_t a0, b0;
+    std::memcpy(&a0, bytes_, 8);
+    std::memcpy(&b0, q, 8);
+    if (n <= 8) return ((a0 ^ b0) & (n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1)) == 0;
+    uint32_t a1, b1;
+    std::memcpy(&a1, bytes_ + 8, 4);
+    std::memcpy(&b1, q + 8, 4);
+    return a0 == b0 && ((a1 ^ b1) & ((uint64_t{1} << (8 * (n - 8))) - 1)) == 0;
+  }
+
   const char* data() const {
     if (size_ <= kInline) return bytes_;
     const char* p;
@@ -230,6 +247,22 @@ class NameTable {
   Node* find(std::string_view name, uint64_t h) const {
     std::size_t i = find_index(name, h);
     return i == kAbsent ? nullptr : const_cast<Node*>(&at(i));
+  }
+
+  // find, for a name followed by at least eight readable bytes (the
+  // scanner's view of its line): short names compare without a loop.
+  Node* find_padded(std::string_view name, uint64_t h) const {
+    if (slots_.empty()) return find(name, h);
+    const std::size_t mask = slots_.size() - 1;
+    const uint32_t tag = tag_of(h);
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.index == 0) return nullptr;
+      if (s.tag == tag) {
+        const Node& node = at(s.index - 1);
+        if (node.name.equals_padded(name.data(), name.size())) return const_cast<Node*>(&node);
+      }
+    }
   }
 
   static constexpr std::size_t kAbsent = ~std::size_t{0};

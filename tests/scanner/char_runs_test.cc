@@ -2,12 +2,10 @@
 // every byte value, at every place in a block and past a block's end.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "scanner/char_class.h"
 #include "scanner/char_runs.h"
-#include "symbols/name_index.h"
 
 namespace {
 
@@ -19,7 +17,10 @@ TEST(CharRuns, StopWhereTheTablesDo) {
     char filler;  // a character every run passes
   } runs[] = {
       {"name", vorn::skip_ident_chars, [](unsigned char c) { return vorn::is_ident_char(static_cast<char>(c)); }, 'a'},
-      {"comment", vorn::skip_comment_noops, [](unsigned char c) { return vorn::kNoop.comment[c]; }, ' '},
+      // A '*' or a '/' that makes no pair with the next character does
+      // nothing in a comment.
+      {"comment", vorn::skip_comment_noops,
+       [](unsigned char c) { return vorn::kNoop.comment[c] || c == '*' || c == '/'; }, ' '},
       {"literal", vorn::skip_literal_noops, [](unsigned char c) { return vorn::kNoop.literal[c]; }, ' '},
   };
   for (const Run& r : runs) {
@@ -37,16 +38,14 @@ TEST(CharRuns, StopWhereTheTablesDo) {
       }
     }
   }
-}
-
-TEST(CharRuns, PaddedHashIsTheHash) {
-  // Bytes behind the text are read and must not count.
-  std::string buffer = "abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJ";
-  buffer.append(8, '\x7f');
-  for (std::size_t from : {0u, 3u}) {
-    for (std::size_t n = 0; n + from + 8 <= buffer.size(); ++n) {
-      const std::string_view text(buffer.data() + from, n);
-      EXPECT_EQ(vorn::hash_name_padded(text), vorn::hash_name(text)) << n;
+  // In a comment the pairs stop the run at their first character, also
+  // across the end of a block.
+  for (const char* pair : {"*/", "//", "/*"}) {
+    for (std::size_t at : {0u, 7u, 15u}) {
+      std::string text = std::string(at, ' ') + "* / " + pair + "  ";
+      text.append(18, '\0');
+      EXPECT_EQ(static_cast<std::size_t>(vorn::skip_comment_noops(text.data()) - text.data()), at + 4)
+          << pair << " at " << at;
     }
   }
 }

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(LineNumbers, ScanText, ::testing::ValuesIn(kLineNumbers
 // A NUL ends the text of its line, its line end included.
 const ScanCase kNul[] = {
     {"text after a NUL is not scanned", std::string("int a;\0 b;\nc;\n", 14), "a:1@1 c:0@2", ""},
+    {"nor a ')' after it in a line read by blocks", std::string("f(\0);\nx;\nx;\nx;\nx;\nx;\nx;\n", 24), "f:0@1", ""},
     {"the line end after a NUL does not end a define", std::string("#define X 1\0\nY;\nZ;\n", 19),
      "X:8@1 Y:8@2 Z:0@3", ""},
     {"no definition when a NUL follows the ')'", std::string("f()\0\n{\n}\n", 9), "f:0@1", ""},

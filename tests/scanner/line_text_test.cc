@@ -1,5 +1,5 @@
 // The scan's copy of a line: found by blocks up to its line end, or left to
-// the caller where a NUL or the end of the text comes first.
+// the caller where the end of the text comes first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,25 +11,20 @@ namespace {
 
 TEST(LineText, CopyLineStopsAtTheLineEnd) {
   const std::string long_line = std::string(300, 'x') + "\nnext line, long enough to read ahead\n";
-  const std::string nul_line = std::string("int a;\0 b; and more than a block\n", 34);
   struct Case {
     const char* what;
     std::string text;
-    std::size_t limit;  // where a NUL stands
-    std::size_t want;   // 0: left to the caller
+    std::size_t want;  // 0: left to the caller
   } cases[] = {
-      {"a short line", "int a;\nsome more text after it\n", std::string::npos, 7},
-      {"a line end in the second block", "abcdefghijklmnopqrst\nuvwxyz0123456789\n", std::string::npos, 21},
-      {"a line longer than the buffer", long_line, std::string::npos, 301},
-      {"a NUL before the line end", nul_line, 6, 0},
-      {"a NUL right after the line end", "int a;\nb;c;d;e;f;g;h;i;\n", 7, 7},
-      {"too few bytes left for a block", "a;\nb;\n", std::string::npos, 0},
-      {"no line end in what is left", std::string(40, 'y'), std::string::npos, 0},
+      {"a short line", "int a;\nsome more text after it\n", 7},
+      {"a line end in the second block", "abcdefghijklmnopqrst\nuvwxyz0123456789\n", 21},
+      {"a line longer than the buffer", long_line, 301},
+      {"too few bytes left for a block", "a;\nb;\n", 0},
+      {"no line end in what is left", std::string(40, 'y'), 0},
   };
   for (const Case& c : cases) {
     vorn::LineText line;  // empty at first: the copy makes its room
-    const std::size_t limit = c.limit == std::string::npos ? c.text.size() : c.limit;
-    const std::size_t n = line.copy_line(c.text.data(), c.text.size(), limit);
+    const std::size_t n = line.copy_line(c.text.data(), c.text.size());
     EXPECT_EQ(n, c.want) << c.what;
     if (n == 0) continue;
     EXPECT_EQ(std::string_view(line), std::string_view(c.text).substr(0, n)) << c.what;

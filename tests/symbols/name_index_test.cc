@@ -1,7 +1,8 @@
 // The ordered walk of a tree: ascending unsigned byte order, whether the
 // tree is sorted on one thread or in buckets on several. A search after the
 // index is dropped. The hash and the test of
-// equal texts read the text's bytes and nothing around them.
+// equal texts read the text's bytes and nothing around them, in their
+// padded forms too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,14 +108,20 @@ TEST(NameIndex, HashAndEqualityReadOnlyTheText) {
     const std::string_view a(left.data() + 8, len), b(right.data() + 8, len);
     EXPECT_EQ(vorn::hash_name(a), vorn::hash_name(b)) << len;
     EXPECT_TRUE(vorn::same_text(a, b)) << len;
+    // The padded forms may read the eight bytes behind the text, and must
+    // not let them count.
+    EXPECT_EQ(vorn::hash_name_padded(a), vorn::hash_name(a)) << len;
+    EXPECT_TRUE(vorn::Name(b.data(), len).equals_padded(a.data(), len)) << len;
     for (std::size_t i = 0; i < len; ++i) {
       std::string other = text;
       other[i] = static_cast<char>(other[i] ^ 0x20);
       EXPECT_FALSE(vorn::same_text(a, other)) << len << " at " << i;
       EXPECT_NE(vorn::hash_name(a), vorn::hash_name(other)) << len << " at " << i;
+      EXPECT_FALSE(vorn::Name(other.data(), len).equals_padded(a.data(), len)) << len << " at " << i;
     }
   }
   EXPECT_FALSE(vorn::same_text("abc", "abcd"));
+  EXPECT_FALSE(vorn::Name("abc", 3).equals_padded("abcd\0\0\0\0\0\0\0\0", 4));
 }
 
 // A big table keeps its later records in blocks of its own rather than on
