@@ -57,22 +57,31 @@ template <class Node>
     __builtin_prefetch(tail);
 }
 
+// The events of the global tree, which a stage applies where there is one.
+inline bool staged_event(const ScanRecord::Event& e) {
+  return e.op == ScanRecord::kGlobal || e.ahead == ScanRecord::kGlobalUse;
+}
+
 // Always inlined, as are the helpers: GCC takes a function that does
 // nothing but prefetch for one without effect, and drops its calls.
-// trees: those this thread applies; another's may change under it.
+// trees: those this thread applies; another's may change under it. The
+// events are taken in order, or those order names (count of them).
 [[gnu::always_inline]] inline void prefetch_ahead(const SymbolStore& store, const ScanRecord& record,
-                                                  const NameHints* hints, std::size_t next, BigTrees trees) {
+                                                  const NameHints* hints, std::size_t next, BigTrees trees,
+                                                  const uint32_t* order = nullptr, std::size_t count = 0) {
   const std::vector<ScanRecord::Event>& events = record.events;
-  if (next + kFarAhead < events.size()) {
-    const ScanRecord::Event& e = events[next + kFarAhead];
+  if (order == nullptr) count = events.size();
+  const auto event = [&](std::size_t i) -> const ScanRecord::Event& { return events[order ? order[i] : i]; };
+  if (next + kFarAhead < count) {
+    const ScanRecord::Event& e = event(next + kFarAhead);
     switch (in_trees(tree_of(e), trees)) {
       case BigTree::global: prefetch_far(store.global_tree, hints[e.name].global, record.hash_of(e)); break;
       case BigTree::func: prefetch_far(store.func_tree, hints[e.name].func, record.hash_of(e)); break;
       case BigTree::none: break;
     }
   }
-  if (next + kNearAhead < events.size()) {
-    const ScanRecord::Event& e = events[next + kNearAhead];
+  if (next + kNearAhead < count) {
+    const ScanRecord::Event& e = event(next + kNearAhead);
     switch (in_trees(tree_of(e), trees)) {
       case BigTree::global: {
         const uint32_t h = hints[e.name].global;

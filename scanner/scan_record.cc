@@ -23,6 +23,8 @@ void ScanRecord::clear() {
   std::fill(name_slots.begin(), name_slots.end(), 0u);
   includes.clear();
   prepared.clear();
+  run_events.clear();
+  run_indexed = false;
   start = DeclState{};
   end = DeclState{};
 }
@@ -209,6 +211,12 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const ScanRecord::Event& e) { return e.ahead == ScanRecord::kLocalUse; }),
                events.end());
+  // With a global stage the run passes over the events of the global tree
+  // without reading them.
+  record.run_events.clear();
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (!staged_event(events[i])) record.run_events.push_back(static_cast<uint32_t>(i));
+  record.run_indexed = true;
 }
 
 void begin_replay(SymbolStore& store, ReplayCursor& c, const ScanRecord& record) {
@@ -216,7 +224,7 @@ void begin_replay(SymbolStore& store, ReplayCursor& c, const ScanRecord& record)
   // events; a header's record applied from inside this one stacks its own
   // above these.
   std::vector<NameHints>& hints = store.record_hints;
-  c = ReplayCursor{&record, 0, 0, hints.size()};
+  c = ReplayCursor{.record = &record, .hints_base = hints.size()};
   hints.resize(c.hints_base + record.name_list.size());
 }
 
@@ -276,14 +284,24 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
   std::vector<NameHints>& hints = store.record_hints;
   const std::size_t base = c.hints_base;
   StagedEvents staged(sink.stage(), c, t.modules.cur_module);
-  while (c.next_event < record.events.size()) {
-    prefetch_ahead(store, record, hints.data() + base, c.next_event, staged.on() ? BigTrees::func : BigTrees::both);
-    const ScanRecord::Event& e = record.events[c.next_event++];
+  // With a stage, the run goes through the events it applies itself, in
+  // order, where the record has them apart.
+  const bool by_index = staged.on() && record.run_indexed;
+  const uint32_t* order = by_index ? record.run_events.data() : nullptr;
+  const std::size_t count = by_index ? record.run_events.size() : record.events.size();
+  std::size_t& next = by_index ? c.next_run : c.next_event;
+  const BigTrees trees = staged.on() ? BigTrees::func : BigTrees::both;
+  while (next < count) {
+    prefetch_ahead(store, record, hints.data() + base, next, trees, order, count);
+    const std::size_t at = by_index ? order[next] : next;
+    ++next;
+    c.next_event = at + 1;
+    const ScanRecord::Event& e = record.events[at];
     if (staged.on()) {
       // What the stage does, and what waits until it has done all before:
       // a use that reaches the global tree in a body the run applies whole,
       // a body the run closes.
-      if (e.op == ScanRecord::kGlobal || e.ahead == ScanRecord::kGlobalUse) {
+      if (staged_event(e)) {
         staged.hand_some();
         continue;
       }
@@ -343,6 +361,8 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
       }
     }
   }
+  // The stage is handed the events after the last of the run's.
+  c.next_event = record.events.size();
   d = record.end;
   return ReplayStop::end;
 }

@@ -80,6 +80,10 @@ struct ScanRecord {
   std::vector<uint32_t> name_slots;  // hashed: index in name_list plus one, 0 empty
   std::vector<IncludePoint> includes;
   PreparedRecords prepared;  // the bodies made ahead, in order
+  // Where a stage applies the global tree's events, the others, which the
+  // run applies itself: their places in events (made with the bodies).
+  std::vector<uint32_t> run_events;
+  bool run_indexed = false;
   DeclState start;  // the state the scan assumed at the top of the file
   DeclState end;    // the state it left at the end
 
@@ -164,6 +168,7 @@ struct ReplayCursor {
   std::size_t next_include = 0;  // past the include point last met
   std::size_t hints_base = 0;    // the record's names' hints in record_hints
   bool handed = false;           // a piece of the record went to the global stage
+  std::size_t next_run = 0;      // with a stage: the next of the record's run_events
 };
 
 enum class ReplayStop : uint8_t {
