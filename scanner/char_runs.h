@@ -30,6 +30,16 @@ inline __m128i eq(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)
 
 inline unsigned bits(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
 
+// The first of the blocks from p on in which stops(block) marks a byte:
+// that byte.
+template <class Stops>
+inline const char* first_stop(const char* p, Stops stops) {
+  for (;; p += 16) {
+    const unsigned stop = stops(p);
+    if (stop != 0) return p + __builtin_ctz(stop);
+  }
+}
+
 }  // namespace char_runs
 #endif
 
@@ -38,14 +48,12 @@ inline unsigned bits(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8
 inline const char* skip_ident_chars(const char* p) {
 #if defined(__SSE2__)
   using namespace char_runs;
-  for (;;) {
-    const __m128i v = load(p);
+  return first_stop(p, [](const char* q) {
+    const __m128i v = load(q);
     const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
     const __m128i ident = _mm_or_si128(_mm_or_si128(letter, in_range(v, '0', 10)), eq(v, '_'));
-    const unsigned stop = ~bits(ident) & 0xFFFFu;
-    if (stop != 0) return p + __builtin_ctz(stop);
-    p += 16;
-  }
+    return ~bits(ident) & 0xFFFFu;
+  });
 #else
   while (is_ident_char(*p)) ++p;
   return p;
@@ -61,17 +69,14 @@ inline const char* skip_ident_chars(const char* p) {
 inline const char* skip_comment_noops(const char* p) {
 #if defined(__SSE2__)
   using namespace char_runs;
-  for (;;) {
-    const __m128i v = load(p);
-    const __m128i next = load(p + 1);
+  return first_stop(p, [](const char* q) {
+    const __m128i v = load(q);
+    const __m128i next = load(q + 1);
     const __m128i slash_next = eq(next, '/');
     const __m128i pair = _mm_or_si128(_mm_and_si128(eq(v, '*'), slash_next),
                                       _mm_and_si128(eq(v, '/'), _mm_or_si128(slash_next, eq(next, '*'))));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '"')), _mm_or_si128(eq(v, '\0'), pair));
-    const unsigned stop = bits(hit);
-    if (stop != 0) return p + __builtin_ctz(stop);
-    p += 16;
-  }
+    return bits(_mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '"')), _mm_or_si128(eq(v, '\0'), pair)));
+  });
 #else
   for (;; ++p) {
     if (!kNoop.comment[static_cast<unsigned char>(*p)]) {
@@ -87,14 +92,11 @@ inline const char* skip_comment_noops(const char* p) {
 inline const char* skip_literal_noops(const char* p) {
 #if defined(__SSE2__)
   using namespace char_runs;
-  for (;;) {
-    const __m128i v = load(p);
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '/')), eq(v, '\\')),
-                                     _mm_or_si128(_mm_or_si128(eq(v, '"'), eq(v, '\'')), eq(v, '\0')));
-    const unsigned stop = bits(hit);
-    if (stop != 0) return p + __builtin_ctz(stop);
-    p += 16;
-  }
+  return first_stop(p, [](const char* q) {
+    const __m128i v = load(q);
+    return bits(_mm_or_si128(_mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '/')), eq(v, '\\')),
+                             _mm_or_si128(_mm_or_si128(eq(v, '"'), eq(v, '\'')), eq(v, '\0'))));
+  });
 #else
   while (kNoop.literal[static_cast<unsigned char>(*p)]) ++p;
   return p;
