@@ -30,7 +30,7 @@ void trim(Buffer& b) {
 std::size_t record_bytes(const ScanRecord& r) {
   std::size_t n = bytes_of(r.events) + bytes_of(r.name_list) + r.names.capacity() + bytes_of(r.name_slots) +
                   bytes_of(r.includes) + r.prepared.text.capacity() + bytes_of(r.prepared.holes) +
-                  bytes_of(r.prepared.records) + bytes_of(r.run_events);
+                  bytes_of(r.prepared.records) + bytes_of(r.run_events) + bytes_of(r.stage_events);
   for (const ScanRecord::IncludePoint& at : r.includes) {
     n += at.rest.capacity() + at.scan.line_buf.capacity() + at.scan.ident_buf.capacity();
     if (at.header == nullptr) continue;
@@ -55,6 +55,7 @@ void reset_job(AheadJob& job) {
   trim(r.prepared.holes);
   trim(r.prepared.records);
   trim(r.run_events);
+  trim(r.stage_events);
   r.run_indexed = false;
   r.start = DeclState{};
   r.end = DeclState{};

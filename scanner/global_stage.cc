@@ -1,5 +1,6 @@
 #include "scanner/global_stage.h"
 
+#include <algorithm>
 #include <new>
 
 #include "scanner/replay_prefetch.h"
@@ -123,8 +124,15 @@ void GlobalStage::apply(const Piece& p) {
   }
   NameHints* hints = hints_.data() + p.hints_base;
   std::size_t close = 0;
-  for (std::size_t i = p.from; i < p.to; ++i) {
-    prefetch_ahead(store_, r, hints, i, BigTrees::global);
+  // The stage's own events of the piece, where the record has them apart.
+  const bool by_index = r.run_indexed;
+  const uint32_t* order = by_index ? r.stage_events.data() : nullptr;
+  const std::size_t count = by_index ? r.stage_events.size() : p.to;
+  std::size_t k = by_index ? static_cast<std::size_t>(std::lower_bound(order, order + count, p.from) - order) : p.from;
+  for (; k < count; ++k) {
+    const std::size_t i = by_index ? order[k] : k;
+    if (i >= p.to) break;
+    prefetch_ahead(store_, r, hints, k, BigTrees::global, order, count);
     const ScanRecord::Event& e = r.events[i];
     if (e.op == ScanRecord::kGlobal) {
       const NameHint name{r.name_of(e), r.hash_of(e), &hints[e.name], Name()};

@@ -24,6 +24,7 @@ void ScanRecord::clear() {
   includes.clear();
   prepared.clear();
   run_events.clear();
+  stage_events.clear();
   run_indexed = false;
   start = DeclState{};
   end = DeclState{};
@@ -214,8 +215,14 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   // With a global stage the run passes over the events of the global tree
   // without reading them.
   record.run_events.clear();
-  for (std::size_t i = 0; i < events.size(); ++i)
-    if (!staged_event(events[i])) record.run_events.push_back(static_cast<uint32_t>(i));
+  record.stage_events.clear();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const ScanRecord::Event& e = events[i];
+    const bool staged = staged_event(e);
+    if (!staged) record.run_events.push_back(static_cast<uint32_t>(i));
+    if (staged || e.ahead == ScanRecord::kBodyStart || e.ahead == ScanRecord::kBodyEnd)
+      record.stage_events.push_back(static_cast<uint32_t>(i));
+  }
   record.run_indexed = true;
 }
 

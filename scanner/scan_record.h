@@ -83,6 +83,9 @@ struct ScanRecord {
   // Where a stage applies the global tree's events, the others, which the
   // run applies itself: their places in events (made with the bodies).
   std::vector<uint32_t> run_events;
+  // And those the stage applies: the global tree's, and the starts and
+  // closes of the bodies prepared ahead.
+  std::vector<uint32_t> stage_events;
   bool run_indexed = false;
   DeclState start;  // the state the scan assumed at the top of the file
   DeclState end;    // the state it left at the end
