@@ -162,11 +162,8 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       take_source(ctx, scanner, apply, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
       if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
       // The stage may read the file's record until it has applied what
-      // was handed of it.
-      if (stage.running())
-        ahead.pop(stage.handed(), stage.applied());
-      else
-        ahead.pop();
+      // was handed of it (nothing is, without a stage).
+      ahead.pop(stage.handed(), stage.applied());
       // Memory ran short: the workers go, with all they hold, and the run
       // takes the files left as it would with no worker.
       if (ahead.short_of_memory()) ahead.stop();

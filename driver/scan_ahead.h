@@ -53,7 +53,7 @@ class ScanAhead {
   // The oldest job is through, but for what the global stage has yet to
   // apply of it: kept until the stage's count of pieces applied, done now,
   // reaches keep_until (AheadWindow::pop).
-  void pop(uint32_t keep_until = 0, uint32_t done = 0);
+  void pop(uint32_t keep_until, uint32_t done);
   // The stage is through with everything.
   void retire_all() { window_.retire_all(stopped_); }
   // Workers that gave up for want of memory: each leaves the jobs it takes

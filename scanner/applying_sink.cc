@@ -32,7 +32,6 @@ void ApplyingSink::settle() {
   if (stage_ != nullptr) stage_->settle();
 }
 
-
 void ApplyingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
   apply_symbol(kind, hint_of(fs), fs.line_no, fs.brace_depth, decl_facts(d));
 }

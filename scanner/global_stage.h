@@ -36,7 +36,7 @@ class GlobalStage {
   // Starts the thread; false where the system gives none, and the run
   // applies everything itself.
   bool start();
-  // Settles, then ends the thread.
+  // Ends the thread once it has applied all it was handed.
   void stop();
   bool running() const { return running_; }
 

@@ -119,8 +119,9 @@ class LineText {
     o.cap_ = 0;
   }
 
+  // With the spare behind it too, as every text has.
   static char* no_text() {
-    static char none[1] = {'\0'};
+    static char none[1 + kSpare] = {};
     return none;
   }
 

@@ -212,8 +212,7 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const ScanRecord::Event& e) { return e.ahead == ScanRecord::kLocalUse; }),
                events.end());
-  // With a global stage the run passes over the events of the global tree
-  // without reading them.
+  // With a global stage each side goes through its own events only.
   record.run_events.clear();
   record.stage_events.clear();
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -267,10 +266,10 @@ class StagedEvents {
     c_.handed = true;
     from_ = to;
   }
-  // A piece every so many events, so that the stage need not wait for the
-  // end of a long record.
+  // A piece every so many events before the current one, so that the
+  // stage need not wait for the end of a long record.
   void hand_some() {
-    if (c_.next_event - from_ >= kPieceEvents) hand(c_.next_event);
+    if (c_.next_event - 1 - from_ >= kPieceEvents) hand(c_.next_event - 1);
   }
 
  private:
@@ -307,15 +306,12 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
     if (staged.on()) {
       // What the stage does, and what waits until it has done all before:
       // a use that reaches the global tree in a body the run applies whole,
-      // a body the run closes.
-      if (staged_event(e)) {
-        staged.hand_some();
-        continue;
-      }
+      // a body the run closes. A close noted goes with the next piece.
+      staged.hand_some();
+      if (staged_event(e)) continue;
       if (e.op == ScanRecord::kClose && e.ahead == ScanRecord::kBodyEnd) {
         staged.stage().note_close(store.cur_func);
         if (store.cur_func != nullptr) release_details(store, *store.cur_func);
-        staged.hand_some();
         continue;
       }
       if ((e.op == ScanRecord::kSymbol && e.ahead == ScanRecord::kPlain && e.kind == SymbolKind::use &&

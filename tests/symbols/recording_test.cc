@@ -236,6 +236,53 @@ TEST_F(Recording, ScopeOperatorMakesALocalNameAGlobalUse) {
   EXPECT_EQ(close(), "\n\t x 1 2\n\v x 0 3\n\n");
 }
 
+// Where the global tree is applied on a thread of its own, the run waits
+// for it before a use that would reach the tree: the test must say so of
+// exactly the uses that do.
+TEST_F(Recording, UseReachesGlobalsExactlyWhereTheUseTouchesTheGlobalTree) {
+  const auto global_refs = [&] {
+    std::size_t n = 0;
+    for (const vorn::VarNode* v : s.ctx.symbols.global_tree.in_order()) n += v->refs.size();
+    return n;
+  };
+  struct Case {
+    const char* name;
+    int depth, cur_type, member_len, seen_bracket, scope_op;
+  };
+  const Case cases[] = {
+      {"before_any_function", 1, 0, 0, 0, 0},
+      {"f", -1, 0, 0, 0, 0},  // the definition
+      {"first", 1, 0, 0, 0, 0},  // before the body has collected anything
+      {"param", 0, 2, 0, 0, 0},  // a name of the header
+      {"bound", 0, 0, 0, 1, 0},  // in the brackets of a header declaration
+      {"local", 1, 5, 0, 0, 0},  // declared in the body
+      {"local", 1, 0, 0, 0, 0},
+      {"local->next", 1, 0, 5, 0, 0},
+      {"local", 1, 0, 0, 0, 1},  // after a scope operator
+      {"unknown", 1, 0, 0, 0, 0},
+      {"unknown.m", 1, 0, 7, 0, 0},
+      {"param", 1, 0, 0, 0, 0},
+  };
+  int line = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.depth < 0) {
+      define(c.name, line++);
+      continue;
+    }
+    vorn::DeclState& d = s.decl();
+    d.cur_type = c.cur_type;
+    d.member_len = c.member_len;
+    d.seen_bracket = c.seen_bracket;
+    d.scope_op = c.scope_op;
+    const bool reaches = vorn::use_reaches_globals(s.ctx.symbols, vorn::decl_facts(d), c.name,
+                                                   vorn::hash_name(c.name), c.depth);
+    const std::size_t before = global_refs();
+    use(c.name, line++, c.depth);
+    EXPECT_EQ(reaches, global_refs() != before);
+  }
+}
+
 TEST_F(Recording, GlobalUseTypes) {
   vorn::VarTable& g = s.ctx.symbols.global_tree;
   vorn::DeclState& d = s.decl();
