@@ -45,18 +45,26 @@ void AheadWindow::push(const SourceItem& item) {
 
 void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
   const auto reached = [&](uint32_t until) { return static_cast<int32_t>(done - until) >= 0; };
+  // The text of a job kept for the stage, which reads only its record: it
+  // goes now, after the lock.
+  std::vector<char> text;
   {
     ReliefHold hold(relief_);
     std::lock_guard<std::mutex> lock(mutex_);
     std::unique_ptr<AheadJob> job = std::move(jobs_.front());
     jobs_.pop_front();
     if (!workers_gone) --next_claim_;
-    // Lagging jobs stay counted against the budget: the stage's lead is
-    // bounded by it too.
-    if (!reached(keep_until) || !lagging_.empty())
+    // Lagging jobs stay counted against the budget, with their records:
+    // the stage's lead is bounded by it too.
+    if (!reached(keep_until) || !lagging_.empty()) {
+      const std::size_t bytes = std::min(bytes_of(job->text), job->held);
+      held_ -= bytes;
+      job->held -= bytes;
+      text.swap(job->text);
       lagging_.push_back(Lagging{keep_until, std::move(job)});
-    else
+    } else {
       retire(std::move(job), workers_gone);
+    }
     while (!lagging_.empty() && reached(lagging_.front().until)) {
       retire(std::move(lagging_.front().job), workers_gone);
       lagging_.pop_front();

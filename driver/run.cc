@@ -162,7 +162,11 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       take_source(ctx, scanner, apply, job.item, job.opened, job.text, job.scanned ? &job.record : nullptr, counts);
       if (job.passes > 1 && ctx.ahead_counts.replayed > replayed) ++ctx.ahead_counts.redone;
       // The stage may read the file's record until it has applied what
-      // was handed of it (nothing is, without a stage).
+      // was handed of it (nothing is, without a stage). The jobs kept for
+      // it count against the budget, which the oldest file may pass: once
+      // more is held, the stage is waited for, so that it keeps no job
+      // beyond the budget.
+      if (stage.running() && ahead.over_budget()) apply.settle();
       ahead.pop(stage.handed(), stage.applied());
       // Memory ran short: the workers go, with all they hold, and the run
       // takes the files left as it would with no worker.

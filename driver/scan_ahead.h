@@ -56,6 +56,9 @@ class ScanAhead {
   void pop(uint32_t keep_until, uint32_t done);
   // The stage is through with everything.
   void retire_all() { window_.retire_all(stopped_); }
+  // Whether the files in flight, and those kept for the stage, hold more
+  // than the budget (takes the lock).
+  bool over_budget();
   // Workers that gave up for want of memory: each leaves the jobs it takes
   // from then on to the run, which scans those files itself.
   int fallbacks() const { return fallbacks_.load(); }
