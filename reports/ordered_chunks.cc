@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -47,7 +46,11 @@ class ChunkSink final : public BlockSink {
   void give_back(char* block) override { pool_.give(block); }
 
   // The chunk's pieces, handed over; the sink starts again empty.
-  std::vector<Piece> take() { return std::move(pieces_); }
+  std::vector<Piece> take() {
+    std::vector<Piece> taken;
+    taken.swap(pieces_);
+    return taken;
+  }
   // Where the chunk failed: its pieces go back.
   void drop() {
     for (const Piece& p : pieces_) pool_.give(p.data);
