@@ -107,6 +107,9 @@ class AheadWindow {
   // A job the run is through with (lock held): to the workers to empty, or
   // gone with its memory when there are none.
   void retire(std::unique_ptr<AheadJob> job, bool workers_gone);
+  // A buffer the run is through with (lock held), for the next worker to
+  // free; what it counted against the budget counts until then.
+  void give_back(std::vector<char>& text, std::size_t counted);
 
   struct Lagging {
     uint32_t until;
@@ -126,6 +129,8 @@ class AheadWindow {
   // next file.
   std::vector<std::unique_ptr<AheadJob>> used_;
   std::vector<std::unique_ptr<AheadJob>> spare_;
+  std::vector<std::vector<char>> loose_;  // texts given back, to be freed
+  std::size_t loose_bytes_ = 0;           // and what they count
   std::deque<Lagging> lagging_;  // oldest first
   std::size_t next_claim_ = 0;  // index in jobs_ of the first job no worker took
   bool closed_ = false;
