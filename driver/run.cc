@@ -356,6 +356,7 @@ int run(RunContext& ctx, int argc, char** argv) {
         }
       }
       chunk_relief.reset();
+      if (chunk_workers) chunk_workers->blocks().leave_to_exit();
       report.chunk_workers = nullptr;
     }
   }

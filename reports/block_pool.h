@@ -27,6 +27,9 @@ class BlockPool {
   void give(char* block);
   // The blocks given back go back to the system.
   void release();
+  // The mapped blocks stay to the end of the process, as the run leaves
+  // its trees: unmapping them cost kernel/sched's report 2 ms at its end.
+  void leave_to_exit() { leave_ = true; }
 
  private:
   // Blocks are cut from mappings of kSlabBytes, each faulted in apart from
@@ -41,6 +44,7 @@ class BlockPool {
   char* slab_[kSlabs] = {};
   std::size_t slabs_ = 0;
   std::size_t used_ = 0;  // of the newest slab
+  bool leave_ = false;
 };
 
 }  // namespace vorn
