@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <mutex>
 
+#include "platform/write_behind.h"
+
 namespace vorn {
 
-class BlockPool {
+class BlockPool final : public BlockReturn {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
@@ -23,8 +25,8 @@ class BlockPool {
   // A block of kBlockSize bytes; throws std::bad_alloc where none can be
   // had.
   char* take();
-  // Allocates nothing, and cannot fail; null is ignored.
-  void give(char* block);
+  // Allocates nothing, and cannot fail; null is ignored. Any thread.
+  void give(char* block) override;
   // The blocks given back go back to the system.
   void release();
   // The mapped blocks stay to the end of the process, as the run leaves
