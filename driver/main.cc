@@ -11,7 +11,6 @@
 #include "driver/fatal.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
-#include "platform/address_space.h"
 
 namespace {
 
@@ -35,13 +34,6 @@ bool reserve_standard_streams() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The workers that scan ahead free what they read on the run's thread;
-  // with an arena each, glibc would keep each one's peak for good. Under
-  // an address space limit there is one arena: another reserves 64 MB of
-  // address space at once, more than a tight limit may leave the run.
-  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
-    ::mallopt(M_ARENA_MAX, vorn::address_space_limited() ? 1 : 2);
-  }
   // Blocks of a megabyte or more (file texts, mostly) are mapped on their
   // own and unmapped when freed, so that what the run holds at its peak is
   // what it uses, and not what the arenas kept of the files before.
