@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   // own and unmapped when freed, so that what the run holds at its peak is
   // what it uses, and not what the arenas kept of the files before.
   if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Each arena grows by 2 MB at least and keeps as much free at its top:
+  // the threads' arenas would otherwise give back what a file's record
+  // freed and take fresh zeroed pages for the next one.
+  if (std::getenv("MALLOC_TOP_PAD_") == nullptr) ::mallopt(M_TOP_PAD, 2 << 20);
   const bool stdout_closed = reserve_standard_streams();
   vorn::RunContext* ctx = nullptr;
   try {
