@@ -1,6 +1,9 @@
 #include "platform/output.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -11,9 +14,29 @@ namespace vorn {
 
 Output::Output(int fd, std::size_t capacity) : fd_(fd), buf_(new char[capacity]), cap_(capacity) {}
 
-Output::~Output() { delete[] buf_; }
+Output::Output(BlockSink& sink, char* first, std::size_t block_size)
+    : fd_(-1), sink_(&sink), block_size_(block_size), buf_(first), cap_(block_size) {}
+
+Output::~Output() {
+  if (sink_ != nullptr)
+    sink_->give_back(buf_);
+  else
+    delete[] buf_;
+}
 
 void Output::drain() {
+  if (sink_ != nullptr) {
+    // The block is the sink's from now on, even where the next cannot be
+    // had (the output then holds none, and asks again when next put to).
+    char* const full = buf_;
+    const std::size_t n = len_;
+    buf_ = nullptr;
+    len_ = 0;
+    cap_ = 0;
+    buf_ = sink_->exchange(full, n);
+    cap_ = block_size_;
+    return;
+  }
   if (fd_ < 0) {
     collected_.append(buf_, len_);
     len_ = 0;
@@ -50,10 +73,65 @@ std::string Output::take_text() {
   return std::move(collected_);
 }
 
+void Output::put_through(const std::string_view* parts, std::size_t count) {
+  if (fd_ < 0 || failed_) {
+    for (std::size_t i = 0; i < count; ++i) put(parts[i]);
+    return;
+  }
+  // What the buffer holds goes first, in the same call.
+  constexpr std::size_t kParts = 64;
+  struct iovec vec[kParts];
+  std::size_t n = 0;
+  if (len_ > 0) vec[n++] = iovec{buf_, len_};
+  len_ = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (parts[i].empty()) continue;
+    if (n == kParts) {
+      write_out(vec, n);
+      n = 0;
+    }
+    vec[n++] = iovec{const_cast<char*>(parts[i].data()), parts[i].size()};
+  }
+  if (n > 0) write_out(vec, n);
+}
+
+void Output::write_out(struct iovec* parts, std::size_t count) {
+  while (count > 0 && !failed_) {
+    const ssize_t k = ::writev(fd_, parts, static_cast<int>(count));
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      errno_ = errno;
+      break;
+    }
+    // A write that took only part: on from where it stopped.
+    std::size_t done = static_cast<std::size_t>(k);
+    while (count > 0 && done >= parts->iov_len) {
+      done -= parts->iov_len;
+      ++parts;
+      --count;
+    }
+    if (count > 0) {
+      parts->iov_base = static_cast<char*>(parts->iov_base) + done;
+      parts->iov_len -= done;
+    }
+  }
+}
+
 // A text that does not fit what is left of the buffer.
 void Output::put_long(std::string_view s) {
   drain();
   if (s.size() > cap_) {
+    if (sink_ != nullptr) {
+      while (!s.empty()) {
+        if (len_ == cap_) drain();
+        const std::size_t k = std::min(cap_ - len_, s.size());
+        std::memcpy(buf_ + len_, s.data(), k);
+        len_ += k;
+        s.remove_prefix(k);
+      }
+      return;
+    }
     if (fd_ < 0)
       collected_.append(s);
     else
