@@ -27,15 +27,19 @@ void AheadWindow::open(std::size_t workers) {
 }
 
 void AheadWindow::push(const SourceItem& item) {
-  std::unique_ptr<AheadJob> job;
-  {
+  // The spares are taken all at once, so that most pushes take the lock
+  // once.
+  if (run_spares_.empty()) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!spare_.empty()) {
-      job = std::move(spare_.back());
-      spare_.pop_back();
-    }
+    run_spares_.swap(spare_);
   }
-  if (!job) job = std::make_unique<AheadJob>();
+  std::unique_ptr<AheadJob> job;
+  if (!run_spares_.empty()) {
+    job = std::move(run_spares_.back());
+    run_spares_.pop_back();
+  } else {
+    job = std::make_unique<AheadJob>();
+  }
   job->item = item;
   job->order = pushed_++;
   ReliefHold hold(relief_);
@@ -111,6 +115,7 @@ void AheadWindow::clear_after_stop() {
   for (std::size_t i = 1; i < jobs_.size(); ++i) drop(*jobs_[i]);
   used_.clear();
   spare_.clear();
+  run_spares_.clear();
   loose_.clear();
   held_ -= loose_bytes_;
   loose_bytes_ = 0;
@@ -162,7 +167,10 @@ void AheadWindow::settle(AheadJob& job) {
     record_seen_ += now - bytes_of(job.text);
   }
   const bool less = now < job.held;
-  held_ = held_ - job.held + now;
+  if (now >= job.held)
+    held_ += now - job.held;
+  else
+    held_ -= job.held - now;
   job.held = now;
   if (less) room_.notify_all();
 }

@@ -19,6 +19,7 @@
 #include "platform/dir_search.h"
 #include "driver/run_context.h"
 #include "platform/local_time.h"
+#include "platform/malloc_arenas.h"
 #include "platform/text_file.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
@@ -241,6 +242,7 @@ int run(RunContext& ctx, int argc, char** argv) {
 
   ScanCounts counts;
   ctx.threads = thread_count(ctx);
+  set_malloc_arenas(ctx.threads);
   ctx.options.arg_index = 1;
   OptionsRead read = parse_options(ctx.options, ctx.search_paths, argc, argv);
   if (!read.warnings.empty()) write_error(ctx, read.warnings);
