@@ -27,15 +27,19 @@ void AheadWindow::open(std::size_t workers) {
 }
 
 void AheadWindow::push(const SourceItem& item) {
-  std::unique_ptr<AheadJob> job;
-  {
+  // The spares are taken all at once, so that most pushes take the lock
+  // once.
+  if (run_spares_.empty()) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!spare_.empty()) {
-      job = std::move(spare_.back());
-      spare_.pop_back();
-    }
+    run_spares_.swap(spare_);
   }
-  if (!job) job = std::make_unique<AheadJob>();
+  std::unique_ptr<AheadJob> job;
+  if (!run_spares_.empty()) {
+    job = std::move(run_spares_.back());
+    run_spares_.pop_back();
+  } else {
+    job = std::make_unique<AheadJob>();
+  }
   job->item = item;
   job->order = pushed_++;
   ReliefHold hold(relief_);
@@ -45,9 +49,6 @@ void AheadWindow::push(const SourceItem& item) {
 
 void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
   const auto reached = [&](uint32_t until) { return static_cast<int32_t>(done - until) >= 0; };
-  // The text of a job kept for the stage, which reads only its record: it
-  // goes now, after the lock.
-  std::vector<char> text;
   {
     ReliefHold hold(relief_);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -58,9 +59,16 @@ void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
     // the stage's lead is bounded by it too.
     if (!reached(keep_until) || !lagging_.empty()) {
       const std::size_t bytes = std::min(bytes_of(job->text), job->held);
-      held_ -= bytes;
       job->held -= bytes;
-      text.swap(job->text);
+      // The text of a job kept for the stage, which reads only its record,
+      // goes now, freed by a worker rather than on the run's thread; it
+      // counts until it is.
+      if (workers_gone) {
+        held_ -= bytes;
+        std::vector<char>().swap(job->text);
+      } else {
+        give_back(job->text, bytes);
+      }
       lagging_.push_back(Lagging{keep_until, std::move(job)});
     } else {
       retire(std::move(job), workers_gone);
@@ -107,6 +115,10 @@ void AheadWindow::clear_after_stop() {
   for (std::size_t i = 1; i < jobs_.size(); ++i) drop(*jobs_[i]);
   used_.clear();
   spare_.clear();
+  run_spares_.clear();
+  loose_.clear();
+  held_ -= loose_bytes_;
+  loose_bytes_ = 0;
   relief_ = nullptr;
 }
 
@@ -116,11 +128,15 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
   const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
   for (;;) {
     if (closed_ || short_) return false;
-    // In the run's order: a later file that took the room first would only
-    // leave the run waiting for this one.
-    if (by_run || jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget)) break;
+    // In the run's order while room is short: a later file that took the
+    // room first would only leave the run waiting for this one. With room
+    // to spare, none waits for the turn of the one before: that wait is
+    // most of what keeps the workers from their files.
+    if (by_run || jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget) ||
+        held_ + guess <= kAheadBudget / 2)
+      break;
     // The files the run is through with count until they are given back.
-    if (!used_.empty())
+    if (!used_.empty() || !loose_.empty())
       recycle(lock);
     else
       room_.wait(lock);
@@ -151,13 +167,37 @@ void AheadWindow::settle(AheadJob& job) {
     record_seen_ += now - bytes_of(job.text);
   }
   const bool less = now < job.held;
-  held_ = held_ - job.held + now;
+  if (now >= job.held)
+    held_ += now - job.held;
+  else
+    held_ -= job.held - now;
   job.held = now;
   if (less) room_.notify_all();
 }
 
+void AheadWindow::give_back(std::vector<char>& text, std::size_t counted) {
+  try {
+    loose_.emplace_back().swap(text);
+    loose_bytes_ += counted;
+  } catch (const std::bad_alloc&) {
+    std::vector<char>().swap(text);
+    held_ -= counted;
+  }
+}
+
 void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
   bool freed = false;
+  if (!loose_.empty()) {
+    std::vector<std::vector<char>> texts;
+    texts.swap(loose_);
+    const std::size_t bytes = loose_bytes_;
+    loose_bytes_ = 0;
+    lock.unlock();
+    texts.clear();
+    lock.lock();
+    held_ -= bytes;
+    freed = true;
+  }
   while (!used_.empty()) {
     std::vector<std::unique_ptr<AheadJob>> mine;
     mine.swap(used_);

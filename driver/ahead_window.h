@@ -70,8 +70,8 @@ class AheadWindow {
   // Whether a job is left that no worker took, and the oldest such (taken).
   bool unclaimed() const { return next_claim_ < jobs_.size(); }
   AheadJob* claim() { return jobs_[next_claim_++].get(); }
-  // Whether the files in flight keep to the budget.
-  bool within_budget() const { return held_ <= kAheadBudget; }
+  // Whether the files in flight keep to the budget; no lock needed.
+  bool within_budget() const { return held_.load(std::memory_order_relaxed) <= kAheadBudget; }
   // The workers stop: no more file is let in, and those waiting for room
   // are woken.
   void close();
@@ -107,6 +107,9 @@ class AheadWindow {
   // A job the run is through with (lock held): to the workers to empty, or
   // gone with its memory when there are none.
   void retire(std::unique_ptr<AheadJob> job, bool workers_gone);
+  // A buffer the run is through with (lock held), for the next worker to
+  // free; what it counted against the budget counts until then.
+  void give_back(std::vector<char>& text, std::size_t counted);
 
   struct Lagging {
     uint32_t until;
@@ -126,11 +129,16 @@ class AheadWindow {
   // next file.
   std::vector<std::unique_ptr<AheadJob>> used_;
   std::vector<std::unique_ptr<AheadJob>> spare_;
+  std::vector<std::unique_ptr<AheadJob>> run_spares_;  // taken from spare_, the run's alone
+  std::vector<std::vector<char>> loose_;  // texts given back, to be freed
+  std::size_t loose_bytes_ = 0;           // and what they count
   std::deque<Lagging> lagging_;  // oldest first
   std::size_t next_claim_ = 0;  // index in jobs_ of the first job no worker took
   bool closed_ = false;
   std::atomic<bool> short_{false};
-  std::size_t held_ = 0;         // bytes the jobs hold, charged or counted
+  // Bytes the jobs hold, charged or counted: written under the lock, read
+  // without it by the run, which asks after every file.
+  std::atomic<std::size_t> held_{0};
   uint64_t admit_next_ = 0;      // the job whose turn at the budget it is
   std::size_t text_seen_ = 0;    // bytes of the files scanned ahead so far
   std::size_t record_seen_ = 0;  // and of their records

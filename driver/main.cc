@@ -11,7 +11,6 @@
 #include "driver/fatal.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
-#include "platform/address_space.h"
 
 namespace {
 
@@ -35,17 +34,14 @@ bool reserve_standard_streams() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The workers that scan ahead free what they read on the run's thread;
-  // with an arena each, glibc would keep each one's peak for good. Under
-  // an address space limit there is one arena: another reserves 64 MB of
-  // address space at once, more than a tight limit may leave the run.
-  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
-    ::mallopt(M_ARENA_MAX, vorn::address_space_limited() ? 1 : 2);
-  }
   // Blocks of a megabyte or more (file texts, mostly) are mapped on their
   // own and unmapped when freed, so that what the run holds at its peak is
   // what it uses, and not what the arenas kept of the files before.
   if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Each arena grows by 2 MB at least and keeps as much free at its top:
+  // the threads' arenas would otherwise give back what a file's record
+  // freed and take fresh zeroed pages for the next one.
+  if (std::getenv("MALLOC_TOP_PAD_") == nullptr) ::mallopt(M_TOP_PAD, 2 << 20);
   const bool stdout_closed = reserve_standard_streams();
   vorn::RunContext* ctx = nullptr;
   try {

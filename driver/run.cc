@@ -19,6 +19,7 @@
 #include "platform/dir_search.h"
 #include "driver/run_context.h"
 #include "platform/local_time.h"
+#include "platform/malloc_arenas.h"
 #include "platform/text_file.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_thread.h"
@@ -241,6 +242,7 @@ int run(RunContext& ctx, int argc, char** argv) {
 
   ScanCounts counts;
   ctx.threads = thread_count(ctx);
+  set_malloc_arenas(ctx.threads);
   ctx.options.arg_index = 1;
   OptionsRead read = parse_options(ctx.options, ctx.search_paths, argc, argv);
   if (!read.warnings.empty()) write_error(ctx, read.warnings);
@@ -339,6 +341,15 @@ int run(RunContext& ctx, int argc, char** argv) {
         } catch (const std::bad_alloc&) {
         }
       }
+      // With threads to format, the report is written on a thread of its
+      // own as it is made (not under an address space limit: its buffers
+      // and stack would take room the run may need); the writes are through
+      // before the blocks they read from go with the threads.
+      struct WrittenBehind {
+        Output& out;
+        ~WrittenBehind() { out.end_write_behind(); }
+      } written_behind{ctx.out};
+      if (report.chunk_workers != nullptr && !address_space_limited()) ctx.out.write_behind();
       if (ctx.options.full_report) {
         FunctionSort sort(ctx);
         print_global_variables(report, width);
@@ -355,7 +366,9 @@ int run(RunContext& ctx, int argc, char** argv) {
           status = 1;
         }
       }
+      ctx.out.end_write_behind();
       chunk_relief.reset();
+      if (chunk_workers) chunk_workers->blocks().leave_to_exit();
       report.chunk_workers = nullptr;
     }
   }

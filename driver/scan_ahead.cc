@@ -180,11 +180,7 @@ AheadJob& ScanAhead::front() {
 
 void ScanAhead::pop(uint32_t keep_until, uint32_t done) { window_.pop(stopped_, keep_until, done); }
 
-bool ScanAhead::over_budget() {
-  if (stopped_) return false;
-  std::lock_guard<std::mutex> lock(window_.mutex());
-  return !window_.within_budget();
-}
+bool ScanAhead::over_budget() { return !stopped_ && !window_.within_budget(); }
 
 void ScanAhead::work(AheadWorker& ctx, bool broken) {
   for (;;) {

@@ -57,7 +57,7 @@ class ScanAhead {
   // The stage is through with everything.
   void retire_all() { window_.retire_all(stopped_); }
   // Whether the files in flight, and those kept for the stage, hold more
-  // than the budget (takes the lock).
+  // than the budget.
   bool over_budget();
   // Workers that gave up for want of memory: each leaves the jobs it takes
   // from then on to the run, which scans those files itself.

@@ -4,16 +4,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/write_behind.h"
+
+struct iovec;
+
 namespace vorn {
+
+// Takes the blocks an output collects in, each as it fills, and gives it
+// the next: a text made in blocks is never copied, and the blocks go back
+// to be filled again once written.
+class BlockSink {
+ public:
+  // Takes [block, block + len) and returns the next block, of the size
+  // the output was made with; throws std::bad_alloc where none can be had.
+  virtual char* exchange(char* block, std::size_t len) = 0;
+  // The block the output holds when it goes.
+  virtual void give_back(char* block) = 0;
+
+ protected:
+  ~BlockSink() = default;
+};
 
 class Output {
  public:
   // fd < 0 collects everything in text() instead of writing it.
   static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 18;
   explicit Output(int fd, std::size_t capacity = kDefaultCapacity);
+  // Collects in blocks of block_size bytes from sink, beginning with
+  // first; flush() hands on the block begun.
+  Output(BlockSink& sink, char* first, std::size_t block_size);
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -147,15 +170,38 @@ class Output {
   const std::string& text();
   // The same, handed over; the collection starts again empty.
   std::string take_text();
+  // Texts made apart, large as a rule: written as they are, in one
+  // system call where they can be, not copied through the buffer first.
+  void put_through(const std::string_view* parts, std::size_t count);
+  // The same for parts that each begin a block of owner's, which the
+  // block goes back to once written: behind, where writes are.
+  void put_through(const std::string_view* parts, std::size_t count, BlockReturn& owner);
+
+  // From now on the writes go out on a thread of their own, while the
+  // caller goes on; flush() waits for them. False, and the writes made in
+  // place as before, where no thread or buffer can be had. Only for a
+  // file descriptor.
+  bool write_behind();
+  // Waits for the writes, and ends the thread.
+  void end_write_behind();
 
  private:
   void drain();
   void write_out(const char* p, std::size_t n);
+  void write_out(struct iovec* parts, std::size_t count);
   void put_long(std::string_view s);
   void put_int_left_slow(long long v, std::size_t width);
   void put_int_slow(long long v);
 
+  struct Spares;
+
   int fd_;
+  // Writing behind: the thread, and the buffers the output fills while it
+  // writes one.
+  std::unique_ptr<WriteBehind> behind_;
+  std::unique_ptr<Spares> spares_;
+  BlockSink* sink_ = nullptr;  // collecting in blocks: buf_ is the sink's
+  std::size_t block_size_ = 0;
   char* buf_;
   std::size_t len_ = 0;
   std::size_t cap_;

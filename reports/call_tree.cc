@@ -300,10 +300,14 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
   constexpr std::size_t kRootsPerChunk = 16;
   // The walk reads nothing of the work file: the callee table holds it all.
   constexpr std::size_t kReaderBlocks = 1;
-  struct WalkState {
+  // A walk writes its state at every line: each thread's on lines of its
+  // own, its buffers with room to spare at their ends, apart from what
+  // other threads write (allocated side by side from the same arenas).
+  struct alignas(128) WalkState {
     TreeState tree;
     std::vector<uint8_t> on_path;
   };
+  constexpr std::size_t kSlack = 128;
   std::mutex states_mutex;
   std::unordered_map<const WorkFile*, std::unique_ptr<WalkState>> states;
   print_in_chunks(
@@ -318,7 +322,10 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
           std::unique_ptr<WalkState>& s = states[&reader];
           if (!s) {
             s = std::make_unique<WalkState>();
+            s->on_path.reserve(table.size() + kSlack);
             s->on_path.assign(table.size(), 0);
+            s->tree.tree_path.reserve(kTreePathMax + kSlack / sizeof(const Name*));
+            s->tree.tree_bar_flags.reserve(s->tree.tree_bar_flags.size() + kSlack);
           }
           own = &s->tree;
           path = &s->on_path;

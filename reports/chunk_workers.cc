@@ -20,6 +20,7 @@ bool ChunkWorkers::stop_if_idle() {
     if (threads_.empty() || wanted_ != 0 || running_ != 0) return false;
     stopping_ = true;
   }
+  blocks_.release();
   go_.notify_all();
   for (auto& t : threads_) t->join();
   threads_.clear();

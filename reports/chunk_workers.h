@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/worker_thread.h"
+#include "reports/block_pool.h"
 
 namespace vorn {
 
@@ -27,13 +28,15 @@ class ChunkWorkers {
 
   // The threads a task may ask for.
   std::size_t size() const { return most_; }
+  // The blocks the sections' chunks are formatted in.
+  BlockPool& blocks() { return blocks_; }
   // Has up to n of the threads run task once each, and tells how many it
   // asked; task must last until wait() returns.
   std::size_t start(const std::function<void()>& task, std::size_t n);
   // Until every thread asked has been through the task.
   void wait();
   // Where memory runs short between tasks: the threads end, and give back
-  // their stacks; the sections then go on alone. False while a task runs
+  // their stacks, and the blocks go; the sections then go on alone. False while a task runs
   // (its section's own relief stops its workers first).
   bool stop_if_idle();
 
@@ -49,6 +52,7 @@ class ChunkWorkers {
   bool stopping_ = false;
   std::size_t most_;  // 0 once the threads were stopped, or none could be had
   std::vector<std::unique_ptr<WorkerThread>> threads_;
+  BlockPool blocks_;
 };
 
 }  // namespace vorn

@@ -19,8 +19,12 @@ bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
 }
 
 void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) {
+  // The names are copied before the lock, which the workers take for every
+  // include line they meet; under it they are only linked in.
+  Names news;
+  for (std::size_t i = from; i < table.size(); ++i) news.insert(table[i]);
   std::lock_guard<std::mutex> lock(mutex_);
-  for (std::size_t i = from; i < table.size(); ++i) names_.insert(table[i]);
+  names_.merge(news);
 }
 
 void HeaderHints::note_news(const std::vector<std::string>& table) {

@@ -40,8 +40,10 @@ class HeaderHints {
   };
   using Equal = std::equal_to<>;
 
+  using Names = std::unordered_set<std::string, Hash, Equal>;
+
   std::mutex mutex_;
-  std::unordered_set<std::string, Hash, Equal> names_;
+  Names names_;
   struct Taker {
     uint64_t order;
     uint32_t pass;

@@ -259,10 +259,21 @@ class StagedEvents {
 
   bool on() const { return stage_ != nullptr; }
   GlobalStage& stage() { return *stage_; }
-  // The events before to.
+  // The events before to. Where the record lists the stage's events apart
+  // and none lies among them, no piece goes: the run, which hands one at
+  // each use that reaches the global tree, would otherwise wait for the
+  // stage to go through pieces with nothing in them.
   void hand(std::size_t to) {
     if (stage_ == nullptr || to == from_) return;
-    stage_->hand(*c_.record, from_, to, module_, c_.hints_base, !c_.handed);
+    const ScanRecord& r = *c_.record;
+    if (r.run_indexed) {
+      const auto next = std::lower_bound(r.stage_events.begin(), r.stage_events.end(), from_);
+      if (next == r.stage_events.end() || *next >= to) {
+        from_ = to;
+        return;
+      }
+    }
+    stage_->hand(r, from_, to, module_, c_.hints_base, !c_.handed);
     c_.handed = true;
     from_ = to;
   }

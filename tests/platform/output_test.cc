@@ -2,9 +2,16 @@
 // through: each digit count, both ends of the range, negative numbers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/output.h"
@@ -56,6 +63,158 @@ TEST(Output, ShortTextsPaddedOnTheRight) {
     expected += b;
   }
   EXPECT_EQ(out.text(), expected);
+}
+
+// A sink that keeps the blocks handed to it, in order, with blocks of the
+// given size.
+class KeptBlocks final : public vorn::BlockSink {
+ public:
+  explicit KeptBlocks(std::size_t size) : size_(size) {}
+  ~KeptBlocks() {
+    for (char* b : owned_) delete[] b;
+  }
+  char* fresh() {
+    owned_.push_back(new char[size_]);
+    return owned_.back();
+  }
+  char* exchange(char* block, std::size_t len) override {
+    if (len == 0 && block != nullptr) return block;
+    if (block != nullptr) text.append(block, len), ++handed;
+    return fresh();
+  }
+  void give_back(char* block) override { given_back = block; }
+  std::string text;
+  int handed = 0;
+  char* given_back = nullptr;
+
+ private:
+  std::size_t size_;
+  std::vector<char*> owned_;
+};
+
+TEST(Output, CollectsInBlocks) {
+  // Each kind of put across block ends: characters, short and long texts
+  // (one longer than a block), padding, numbers.
+  KeptBlocks sink(16);
+  std::string expected;
+  {
+    vorn::Output out(sink, sink.fresh(), 16);
+    for (int i = 0; i < 5; ++i) {
+      out.put('x');
+      out.put("name_of_twelve");
+      out.put(std::string(40, 'L'));
+      out.put_blanks(7);
+      out.put_int_left(i * 1001, 6);
+      out.put_int(-i);
+      expected += "x" "name_of_twelve" + std::string(40, 'L') + std::string(7, ' ');
+      char b[32];
+      std::snprintf(b, sizeof b, "%-6d%d", i * 1001, -i);
+      expected += b;
+    }
+    out.flush();
+    EXPECT_EQ(sink.text, expected);
+    const int handed = sink.handed;
+    out.flush();  // nothing begun: no block handed
+    EXPECT_EQ(sink.handed, handed);
+  }
+  EXPECT_NE(sink.given_back, nullptr);
+}
+
+TEST(Output, PutThroughKeepsOrder) {
+  // What the buffer holds goes before the parts; empty parts are skipped,
+  // and more parts than one call takes still go in order.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 150; ++i) texts.push_back(i % 7 == 0 ? std::string() : std::string(i, static_cast<char>('a' + i % 26)));
+  std::vector<std::string_view> parts(texts.begin(), texts.end());
+  std::string expected = "head";
+  for (const std::string& t : texts) expected += t;
+
+  vorn::Output collected(-1, 64);
+  collected.put("head");
+  collected.put_through(parts.data(), parts.size());
+  EXPECT_EQ(collected.text(), expected);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    vorn::Output written(fds[1], 64);
+    written.put("head");
+    written.put_through(parts.data(), parts.size());
+    written.flush();
+    EXPECT_FALSE(written.failed());
+  }
+  ::close(fds[1]);
+  std::string read;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) read.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  EXPECT_EQ(read, expected);
+}
+
+// Counts the blocks handed back once written.
+struct CountedReturn final : vorn::BlockReturn {
+  void give(char*) override { ++given; }
+  int given = 0;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+TEST(Output, WritesBehindInOrder) {
+  // Buffers filled, texts put through and more buffers, many times the
+  // queue's gathering, come out in order; the blocks go back once written.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vorn_behind_XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  ::unlink(path.c_str());
+  std::vector<std::string> blocks;
+  for (int i = 0; i < 300; ++i) blocks.push_back(std::string(static_cast<std::size_t>(i * 37 % 500), static_cast<char>('a' + i % 26)));
+  std::string expected;
+  CountedReturn owner;
+  {
+    vorn::Output out(fd, 256);
+    ASSERT_TRUE(out.write_behind());
+    for (int i = 0; i < 300; ++i) {
+      out.put_int(i);
+      out.put(std::string(static_cast<std::size_t>(i % 300), '.'));
+      expected += std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), '.');
+      std::string_view part(blocks[static_cast<std::size_t>(i)]);
+      out.put_through(&part, 1, owner);
+      expected += blocks[static_cast<std::size_t>(i)];
+    }
+    out.flush();
+    EXPECT_EQ(owner.given, 300);
+    EXPECT_FALSE(out.failed());
+    out.end_write_behind();
+  }
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  EXPECT_EQ(read_all(fd), expected);
+  ::close(fd);
+}
+
+TEST(Output, WriteBehindFailureShowsAtFlush) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  CountedReturn owner;
+  vorn::Output out(fd, 64);
+  ASSERT_TRUE(out.write_behind());
+  const std::string text(1000, 'x');
+  out.put(text);
+  std::string_view part(text);
+  out.put_through(&part, 1, owner);
+  out.put(text);
+  out.flush();
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.error_number(), ENOSPC);
+  // Dropped, not written, the block still goes back.
+  EXPECT_EQ(owner.given, 1);
+  out.end_write_behind();
+  ::close(fd);
 }
 
 }  // namespace
