@@ -350,10 +350,14 @@ int run(RunContext& ctx, int argc, char** argv) {
         ~WrittenBehind() { out.end_write_behind(); }
       } written_behind{ctx.out};
       if (report.chunk_workers != nullptr && !address_space_limited()) ctx.out.write_behind();
+      CallTreeAhead tree_ahead;
       if (ctx.options.full_report) {
         FunctionSort sort(ctx);
         print_global_variables(report, width);
         sort.join();
+        // The sections before the tree keep the workers; the tree's table
+        // is read beside them.
+        if (ctx.options.tree_report && ctx.threads > 1) tree_ahead.start(report);
         print_function_summary(report, width);
         print_verbose_functions(report, width);
       } else if (ctx.options.summary_report) {
@@ -361,7 +365,7 @@ int run(RunContext& ctx, int argc, char** argv) {
       }
       if (ctx.options.tree_report) {
         TreeOptions tree{longs.tree_roots, longs.tree_depth, longs.tree_once};
-        for (const std::string& name : print_call_tree(report, width, tree)) {
+        for (const std::string& name : print_call_tree(report, width, tree, &tree_ahead)) {
           write_error(ctx, "vorn: --tree-root '" + name + "': no function of that name is defined in the files read\n");
           status = 1;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/memory_relief.h"
+#include "platform/worker_thread.h"
 #include "reports/chunk_workers.h"
 #include "reports/report_context.h"
 #include "reports/ordered_chunks.h"
@@ -143,7 +144,10 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
     w.finish_writing();
     started = workers->start(task, std::min(workers->size(), ranges - 1));
   }
-  {
+  if (started == 0) {
+    // No relief: this may run beside the run, on a thread of its own.
+    take(w);
+  } else {
     // Where the run runs short meanwhile, the workers stop after the range
     // in hand, and the run reads the rest.
     auto relieve = [&]() -> bool {
@@ -347,7 +351,47 @@ bool defined(ReportContext& ctx, std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options) {
+// The table made ahead, and the thread that makes it, with a reader of
+// the work file of its own.
+struct CallTreeAhead::State {
+  CalleeTable table;
+  WorkFile reader;
+  WorkerThread thread;
+  bool made = false;
+};
+
+CallTreeAhead::CallTreeAhead() = default;
+
+CallTreeAhead::~CallTreeAhead() {
+  if (state_) state_->thread.join();
+}
+
+void CallTreeAhead::start(ReportContext& ctx) {
+  if (state_ || ctx.symbols.func_tree.empty()) return;
+  try {
+    ctx.work_file.finish_writing();
+    auto state = std::make_unique<State>();
+    state->reader.read_from(ctx.work_file, 16);
+    State* s = state.get();
+    const ModuleTable& modules = ctx.modules;
+    const FuncTable& funcs = ctx.symbols.func_tree;
+    if (!s->thread.start([s, &modules, &funcs] {
+          // Where memory runs short here, the tree makes the table itself.
+          try {
+            make_callee_table(s->table, modules, funcs, s->reader, nullptr);
+            s->made = true;
+          } catch (const std::bad_alloc&) {
+            s->table = CalleeTable();
+          }
+        }))
+      return;
+    state_ = std::move(state);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options,
+                                         CallTreeAhead* ahead) {
   Output& out = ctx.out;
   ctx.tree.depth_limit = options.depth_limit;
   ctx.tree.once = options.once;
@@ -361,7 +405,12 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
     unknown_roots = options.roots;
   } else {
     CalleeTable table;
-    make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file, ctx.chunk_workers);
+    if (ahead != nullptr && ahead->state_) {
+      ahead->state_->thread.join();
+      if (ahead->state_->made) table = std::move(ahead->state_->table);
+    }
+    if (table.funcs == nullptr)
+      make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file, ctx.chunk_workers);
     std::vector<uint8_t> on_path(table.size(), 0);
     if (!options.roots.empty()) {
       for (const std::string& root : options.roots) {
