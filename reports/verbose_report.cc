@@ -95,7 +95,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
     int column = 10;
     for (;;) {
       std::string_view digits;
-      if (w.short_number_in_block(digits, line)) {
+      if (w.short_number_in_block(digits)) {
         // Most line numbers: their digits as the work file has them.
         column += 6;
         if (column > line_width) {
