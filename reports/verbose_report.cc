@@ -58,11 +58,7 @@ bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::s
     if (!w.read_name(storage) || !w.read_int(type)) return false;
     name = storage;
   }
-  out.put("     ");
-  out.put(name);
-  out.put(" [");
-  out.put(type_name(ctx.scan, static_cast<int>(type)));
-  out.put("]\n");
+  out.put_entry_head(name, type_name(ctx.scan, static_cast<int>(type)));
   return true;
 }
 
