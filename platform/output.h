@@ -79,6 +79,16 @@ class Output {
     put_repeated(' ', n);
   }
   void put_repeated(char c, std::size_t n);
+  // Room for n bytes at the end of the buffer, to be written in place and
+  // then counted by commit(); null where the buffer cannot hold n.
+  char* room(std::size_t n) {
+    if (cap_ - len_ < n) {
+      drain();
+      if (cap_ - len_ < n) return nullptr;
+    }
+    return buf_ + len_;
+  }
+  void commit(std::size_t n) { len_ += n; }
   void put_int(long long v) {
     if (cap_ - len_ >= 24)
       len_ += format_int(v, buf_ + len_);
