@@ -89,6 +89,19 @@ class Output {
     return buf_ + len_;
   }
   void commit(std::size_t n) { len_ += n; }
+  // put_left(s, width) for a text of at most eight bytes and a width of at
+  // most eight (the digits of a line number in its column): the blanks and
+  // the text in two fixed-size copies where the buffer has room.
+  void put_left_short(std::string_view s, std::size_t width) {
+    if (cap_ - len_ < 8) {
+      put_left(s, width);
+      return;
+    }
+    char* p = buf_ + len_;
+    std::memcpy(p, kBlanks, 8);
+    copy_short(p, s.data(), s.size());
+    len_ += s.size() < width ? width : s.size();
+  }
   void put_int(long long v) {
     if (cap_ - len_ >= 24)
       len_ += format_int(v, buf_ + len_);

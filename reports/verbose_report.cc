@@ -103,8 +103,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
           out.put_blanks(10);
           column = 16;
         }
-        out.put(digits);
-        out.put_blanks(6 - digits.size());
+        out.put_left_short(digits, 6);
         continue;
       }
       if (w.get() != ' ' || !w.read_int(line)) break;

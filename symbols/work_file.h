@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/byte_set.h"
 #include "platform/output.h"
 
@@ -87,7 +91,7 @@ class WorkFile {
     const char* end = rcur_ + (rend_ - rstart_);
     while (p < end && is_space_char(*p)) ++p;
     const char* first = p;
-    while (p < end && !is_space_char(*p)) ++p;
+    p = skip_name(p, end);
     if (p == first) return false;
     const char* last = p;
     const char* digits;
@@ -130,6 +134,29 @@ class WorkFile {
   void put_long(std::string_view s);
   void put_int_slow(long long v);
   static bool is_space_char(char c) { return kWorkSpace(c); }
+  // The first white space in [p, end), or end: sixteen bytes a step where
+  // the block has them. Every white space is below '!': a block with no
+  // byte below it is passed whole.
+  static const char* skip_name(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i bang = _mm_set1_epi8('!');
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Bytes below '!' as unsigned: min(v, '!') != '!'.
+      const unsigned low =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, bang), bang))) ^ 0xFFFFu;
+      if (low != 0) {
+        p += __builtin_ctz(low);
+        // Not white space itself: the scalar steps below take it.
+        if (is_space_char(*p)) return p;
+        break;
+      }
+      p += 16;
+    }
+#endif
+    while (p < end && !is_space_char(*p)) ++p;
+    return p;
+  }
   // "%d" on the text [p, end): white space, an optional sign and digits.
   // Returns where the digits end (end when the text does), with where they
   // begin in digits and their value in value.

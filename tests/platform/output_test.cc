@@ -49,6 +49,22 @@ TEST(Output, IntegersPaddedOnTheRight) {
   EXPECT_EQ(out.text(), expected);
 }
 
+// Short texts in their column, near the end of a small buffer too, where
+// the two fixed-size copies have no room.
+TEST(Output, ShortTextsPaddedOnTheRight) {
+  vorn::Output out(-1, 64);
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string digits = std::to_string(i * 7919 % 1000000);
+    const std::size_t width = i % 3 == 0 ? 8 : 6;
+    out.put_left_short(digits, width);
+    char b[32];
+    std::snprintf(b, sizeof b, "%-*s", static_cast<int>(width), digits.c_str());
+    expected += b;
+  }
+  EXPECT_EQ(out.text(), expected);
+}
+
 // A sink that keeps the blocks handed to it, in order, with blocks of the
 // given size.
 class KeptBlocks final : public vorn::BlockSink {
