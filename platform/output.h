@@ -89,6 +89,27 @@ class Output {
     return buf_ + len_;
   }
   void commit(std::size_t n) { len_ += n; }
+  // "     %s [%s]\n", the head of an entry in the reports, written in place
+  // where the buffer has room for it.
+  void put_entry_head(std::string_view name, std::string_view type) {
+    const std::size_t n = name.size() + type.size() + 9;
+    char* p = room(n);
+    if (p == nullptr) {
+      put("     ");
+      put(name);
+      put(" [");
+      put(type);
+      put("]\n");
+      return;
+    }
+    std::memcpy(p, kBlanks, 5);
+    copy_short(p + 5, name.data(), name.size());
+    p += 5 + name.size();
+    std::memcpy(p, " [", 2);
+    copy_short(p + 2, type.data(), type.size());
+    std::memcpy(p + 2 + type.size(), "]\n", 2);
+    commit(n);
+  }
   // put_left(s, width) for a text of at most eight bytes and a width of at
   // most eight (the digits of a line number in its column): the blanks and
   // the text in two fixed-size copies where the buffer has room.

@@ -106,17 +106,15 @@ class WorkFile {
   }
   // get() == ' ' then read_int, for a number of one to five digits, the
   // first no '0', that another character follows: its digits, a view of
-  // the block as above, and its value.
-  bool short_number_in_block(std::string_view& digits, long long& value) {
+  // the block as above, which is all the reports print of it.
+  bool short_number_in_block(std::string_view& digits) {
     if (rpos_ < rstart_ || rpos_ + 7 > rend_) return false;
     const char* p = rcur_ + (rpos_ - rstart_);
     if (p[0] != ' ' || p[1] < '1' || p[1] > '9') return false;
-    long long v = p[1] - '0';
     std::size_t n = 1;
-    while (n < 6 && p[1 + n] >= '0' && p[1 + n] <= '9') v = v * 10 + (p[1 + n++] - '0');
+    while (n < 6 && static_cast<unsigned char>(p[1 + n] - '0') < 10) ++n;
     if (n == 6) return false;
     digits = std::string_view(p + 1, n);
-    value = v;
     rpos_ += static_cast<int64_t>(n + 1);
     return true;
   }
