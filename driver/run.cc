@@ -341,6 +341,15 @@ int run(RunContext& ctx, int argc, char** argv) {
         } catch (const std::bad_alloc&) {
         }
       }
+      // With threads to format, the report is written on a thread of its
+      // own as it is made (not under an address space limit: its buffers
+      // and stack would take room the run may need); the writes are through
+      // before the blocks they read from go with the threads.
+      struct WrittenBehind {
+        Output& out;
+        ~WrittenBehind() { out.end_write_behind(); }
+      } written_behind{ctx.out};
+      if (report.chunk_workers != nullptr && !address_space_limited()) ctx.out.write_behind();
       if (ctx.options.full_report) {
         FunctionSort sort(ctx);
         print_global_variables(report, width);
@@ -357,7 +366,9 @@ int run(RunContext& ctx, int argc, char** argv) {
           status = 1;
         }
       }
+      ctx.out.end_write_behind();
       chunk_relief.reset();
+      if (chunk_workers) chunk_workers->blocks().leave_to_exit();
       report.chunk_workers = nullptr;
     }
   }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
@@ -14,10 +16,37 @@ namespace vorn {
 
 Output::Output(int fd, std::size_t capacity) : fd_(fd), buf_(new char[capacity]), cap_(capacity) {}
 
+// The buffers of an output that writes behind, those not being filled.
+struct Output::Spares final : BlockReturn {
+  static constexpr std::size_t kMore = 2;  // beside the output's own
+
+  std::mutex mutex;
+  std::condition_variable given;
+  char* free[kMore + 1] = {};
+  std::size_t count = 0;
+
+  ~Spares() {
+    for (std::size_t i = 0; i < count; ++i) delete[] free[i];
+  }
+  void give(char* block) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      free[count++] = block;
+    }
+    given.notify_one();
+  }
+  char* take() {
+    std::unique_lock<std::mutex> lock(mutex);
+    given.wait(lock, [&] { return count > 0; });
+    return free[--count];
+  }
+};
+
 Output::Output(BlockSink& sink, char* first, std::size_t block_size)
     : fd_(-1), sink_(&sink), block_size_(block_size), buf_(first), cap_(block_size) {}
 
 Output::~Output() {
+  end_write_behind();
   if (sink_ != nullptr)
     sink_->give_back(buf_);
   else
@@ -42,8 +71,42 @@ void Output::drain() {
     len_ = 0;
     return;
   }
+  if (behind_) {
+    if (len_ == 0) return;
+    behind_->put(buf_, len_, buf_, *spares_);
+    len_ = 0;
+    buf_ = spares_->take();
+    return;
+  }
   write_out(buf_, len_);
   len_ = 0;
+}
+
+bool Output::write_behind() {
+  if (fd_ < 0 || sink_ != nullptr || behind_ || failed_) return false;
+  try {
+    auto spares = std::make_unique<Spares>();
+    for (std::size_t i = 0; i < Spares::kMore; ++i) {
+      spares->free[spares->count] = new char[cap_];
+      ++spares->count;
+    }
+    auto behind = std::make_unique<WriteBehind>(fd_);
+    if (!behind->start()) return false;
+    spares_ = std::move(spares);
+    behind_ = std::move(behind);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void Output::end_write_behind() {
+  if (!behind_) return;
+  flush();
+  // Every buffer but the one filled is back among the spares, which free
+  // them.
+  behind_.reset();
+  spares_.reset();
 }
 
 void Output::write_out(const char* p, std::size_t n) {
@@ -61,7 +124,16 @@ void Output::write_out(const char* p, std::size_t n) {
   // After a failure the rest is dropped: the run reports the error at its end.
 }
 
-void Output::flush() { drain(); }
+void Output::flush() {
+  drain();
+  if (behind_) {
+    const int error = behind_->wait();
+    if (error != 0 && !failed_) {
+      failed_ = true;
+      errno_ = error;
+    }
+  }
+}
 
 const std::string& Output::text() {
   drain();
@@ -73,7 +145,25 @@ std::string Output::take_text() {
   return std::move(collected_);
 }
 
+void Output::put_through(const std::string_view* parts, std::size_t count, BlockReturn& owner) {
+  if (behind_) {
+    drain();
+    for (std::size_t i = 0; i < count; ++i)
+      behind_->put(parts[i].data(), parts[i].size(), const_cast<char*>(parts[i].data()), owner);
+    return;
+  }
+  put_through(parts, count);
+  for (std::size_t i = 0; i < count; ++i) owner.give(const_cast<char*>(parts[i].data()));
+}
+
 void Output::put_through(const std::string_view* parts, std::size_t count) {
+  if (behind_) {
+    // The parts are the caller's again when this returns.
+    flush();
+    for (std::size_t i = 0; i < count; ++i) put(parts[i]);
+    flush();
+    return;
+  }
   if (fd_ < 0 || failed_) {
     for (std::size_t i = 0; i < count; ++i) put(parts[i]);
     return;
@@ -122,7 +212,7 @@ void Output::write_out(struct iovec* parts, std::size_t count) {
 void Output::put_long(std::string_view s) {
   drain();
   if (s.size() > cap_) {
-    if (sink_ != nullptr) {
+    if (sink_ != nullptr || behind_) {
       while (!s.empty()) {
         if (len_ == cap_) drain();
         const std::size_t k = std::min(cap_ - len_, s.size());

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/write_behind.h"
 
 struct iovec;
 
@@ -157,6 +160,17 @@ class Output {
   // Texts made apart, large as a rule: written as they are, in one
   // system call where they can be, not copied through the buffer first.
   void put_through(const std::string_view* parts, std::size_t count);
+  // The same for parts that each begin a block of owner's, which the
+  // block goes back to once written: behind, where writes are.
+  void put_through(const std::string_view* parts, std::size_t count, BlockReturn& owner);
+
+  // From now on the writes go out on a thread of their own, while the
+  // caller goes on; flush() waits for them. False, and the writes made in
+  // place as before, where no thread or buffer can be had. Only for a
+  // file descriptor.
+  bool write_behind();
+  // Waits for the writes, and ends the thread.
+  void end_write_behind();
 
  private:
   void drain();
@@ -166,7 +180,13 @@ class Output {
   void put_int_left_slow(long long v, std::size_t width);
   void put_int_slow(long long v);
 
+  struct Spares;
+
   int fd_;
+  // Writing behind: the thread, and the buffers the output fills while it
+  // writes one.
+  std::unique_ptr<WriteBehind> behind_;
+  std::unique_ptr<Spares> spares_;
   BlockSink* sink_ = nullptr;  // collecting in blocks: buf_ is the sink's
   std::size_t block_size_ = 0;
   char* buf_;

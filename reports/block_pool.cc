@@ -7,6 +7,15 @@
 namespace vorn {
 
 BlockPool::~BlockPool() {
+  if (leave_) {
+    // Only what came from the heap goes.
+    while (free_ != nullptr) {
+      char* const b = free_;
+      std::memcpy(&free_, b, sizeof free_);
+      if (!in_slab(b)) delete[] b;
+    }
+    return;
+  }
   release();
   for (std::size_t i = 0; i < slabs_; ++i) unmap_memory(slab_[i], kSlabBytes);
 }

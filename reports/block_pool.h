@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <mutex>
 
+#include "platform/write_behind.h"
+
 namespace vorn {
 
-class BlockPool {
+class BlockPool final : public BlockReturn {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
@@ -23,10 +25,13 @@ class BlockPool {
   // A block of kBlockSize bytes; throws std::bad_alloc where none can be
   // had.
   char* take();
-  // Allocates nothing, and cannot fail; null is ignored.
-  void give(char* block);
+  // Allocates nothing, and cannot fail; null is ignored. Any thread.
+  void give(char* block) override;
   // The blocks given back go back to the system.
   void release();
+  // The mapped blocks stay to the end of the process, as the run leaves
+  // its trees: unmapping them cost kernel/sched's report 2 ms at its end.
+  void leave_to_exit() { leave_ = true; }
 
  private:
   // Blocks are cut from mappings of kSlabBytes, each faulted in apart from
@@ -41,6 +46,7 @@ class BlockPool {
   char* slab_[kSlabs] = {};
   std::size_t slabs_ = 0;
   std::size_t used_ = 0;  // of the newest slab
+  bool leave_ = false;
 };
 
 }  // namespace vorn

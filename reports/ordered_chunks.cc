@@ -103,6 +103,15 @@ void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, c
   std::unique_ptr<BlockPool> own_pool;
   if (ctx.chunk_workers == nullptr) own_pool = std::make_unique<BlockPool>();
   BlockPool& pool = own_pool ? *own_pool : ctx.chunk_workers->blocks();
+  // Blocks of a pool of this section's own may still wait to be written
+  // where the report writes behind: they are, before the pool goes.
+  struct OwnPoolWritten {
+    Output& out;
+    bool own;
+    ~OwnPoolWritten() {
+      if (own) out.flush();
+    }
+  } own_pool_written{ctx.out, own_pool != nullptr};
   std::vector<Chunk> ring(window);
   // Whatever way this ends, the blocks of the chunks not written go back
   // to the pool, which frees them.
@@ -349,18 +358,18 @@ void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, c
     if (own || c.failed) {
       print(w * chunk, std::min(count, (w + 1) * chunk), ctx.out, ctx.work_file);
     } else {
-      // Written some pieces a call, with no room to allocate.
+      // Written some pieces a call, with no room to allocate; the blocks
+      // go back to the pool once written.
       std::string_view parts[32];
       std::size_t n = 0;
       for (const Piece& p : c.pieces) {
         parts[n++] = std::string_view(p.data, p.size);
         if (n == 32) {
-          ctx.out.put_through(parts, n);
+          ctx.out.put_through(parts, n, pool);
           n = 0;
         }
       }
-      ctx.out.put_through(parts, n);
-      for (const Piece& p : c.pieces) pool.give(p.data);
+      ctx.out.put_through(parts, n, pool);
       c.pieces.clear();
     }
   }

@@ -2,7 +2,11 @@
 // through: each digit count, both ends of the range, negative numbers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstdio>
 #include <limits>
@@ -129,6 +133,72 @@ TEST(Output, PutThroughKeepsOrder) {
   for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) read.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
   EXPECT_EQ(read, expected);
+}
+
+// Counts the blocks handed back once written.
+struct CountedReturn final : vorn::BlockReturn {
+  void give(char*) override { ++given; }
+  int given = 0;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+TEST(Output, WritesBehindInOrder) {
+  // Buffers filled, texts put through and more buffers, many times the
+  // queue's gathering, come out in order; the blocks go back once written.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vorn_behind_XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  ::unlink(path.c_str());
+  std::vector<std::string> blocks;
+  for (int i = 0; i < 300; ++i) blocks.push_back(std::string(static_cast<std::size_t>(i * 37 % 500), static_cast<char>('a' + i % 26)));
+  std::string expected;
+  CountedReturn owner;
+  {
+    vorn::Output out(fd, 256);
+    ASSERT_TRUE(out.write_behind());
+    for (int i = 0; i < 300; ++i) {
+      out.put_int(i);
+      out.put(std::string(static_cast<std::size_t>(i % 300), '.'));
+      expected += std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), '.');
+      std::string_view part(blocks[static_cast<std::size_t>(i)]);
+      out.put_through(&part, 1, owner);
+      expected += blocks[static_cast<std::size_t>(i)];
+    }
+    out.flush();
+    EXPECT_EQ(owner.given, 300);
+    EXPECT_FALSE(out.failed());
+    out.end_write_behind();
+  }
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  EXPECT_EQ(read_all(fd), expected);
+  ::close(fd);
+}
+
+TEST(Output, WriteBehindFailureShowsAtFlush) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  CountedReturn owner;
+  vorn::Output out(fd, 64);
+  ASSERT_TRUE(out.write_behind());
+  const std::string text(1000, 'x');
+  out.put(text);
+  std::string_view part(text);
+  out.put_through(&part, 1, owner);
+  out.put(text);
+  out.flush();
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.error_number(), ENOSPC);
+  // Dropped, not written, the block still goes back.
+  EXPECT_EQ(owner.given, 1);
+  out.end_write_behind();
+  ::close(fd);
 }
 
 }  // namespace
