@@ -79,6 +79,50 @@ class Output {
     put_repeated(' ', n);
   }
   void put_repeated(char c, std::size_t n);
+  // Room for n bytes at the end of the buffer, to be written in place and
+  // then counted by commit(); null where the buffer cannot hold n.
+  char* room(std::size_t n) {
+    if (cap_ - len_ < n) {
+      drain();
+      if (cap_ - len_ < n) return nullptr;
+    }
+    return buf_ + len_;
+  }
+  void commit(std::size_t n) { len_ += n; }
+  // "     %s [%s]\n", the head of an entry in the reports, written in place
+  // where the buffer has room for it.
+  void put_entry_head(std::string_view name, std::string_view type) {
+    const std::size_t n = name.size() + type.size() + 9;
+    char* p = room(n);
+    if (p == nullptr) {
+      put("     ");
+      put(name);
+      put(" [");
+      put(type);
+      put("]\n");
+      return;
+    }
+    std::memcpy(p, kBlanks, 5);
+    copy_short(p + 5, name.data(), name.size());
+    p += 5 + name.size();
+    std::memcpy(p, " [", 2);
+    copy_short(p + 2, type.data(), type.size());
+    std::memcpy(p + 2 + type.size(), "]\n", 2);
+    commit(n);
+  }
+  // put_left(s, width) for a text of at most eight bytes and a width of at
+  // most eight (the digits of a line number in its column): the blanks and
+  // the text in two fixed-size copies where the buffer has room.
+  void put_left_short(std::string_view s, std::size_t width) {
+    if (cap_ - len_ < 8) {
+      put_left(s, width);
+      return;
+    }
+    char* p = buf_ + len_;
+    std::memcpy(p, kBlanks, 8);
+    copy_short(p, s.data(), s.size());
+    len_ += s.size() < width ? width : s.size();
+  }
   void put_int(long long v) {
     if (cap_ - len_ >= 24)
       len_ += format_int(v, buf_ + len_);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/memory_relief.h"
+#include "platform/worker_thread.h"
 #include "reports/chunk_workers.h"
 #include "reports/report_context.h"
 #include "reports/ordered_chunks.h"
@@ -35,14 +37,23 @@ struct CalleeTable {
   std::vector<uint32_t> root_index;    // their indices
   std::vector<uint32_t> first;  // entries of function i: first[i] up to first[i + 1]
   std::vector<Entry> entries;
-  std::vector<std::string> module_heads;  // by module: the module column and its ':'
-  std::vector<uint32_t> head;             // by function: its module's head
-  std::string tail_text;                  // "|_" and the name of every function
-  std::vector<uint32_t> tail_at;          // function i's: tail_at[i] up to tail_at[i + 1]
+  // The module column and its ':' of every module, module m's at
+  // head_at[m] up to head_at[m + 1]; then kPad bytes.
+  std::string head_text;
+  std::vector<uint32_t> head_at;
+  std::vector<uint32_t> head;    // by function: its module's head
+  std::string tail_text;         // "|_" and the name of every function, then kPad bytes
+  std::vector<uint32_t> tail_at;  // function i's: tail_at[i] up to tail_at[i + 1]
   const FuncTable* funcs = nullptr;
 
+  // The texts may be read this far past any head or tail (copy_padded).
+  static constexpr std::size_t kPad = 16;
+
   std::size_t size() const { return head.size(); }
-  std::string_view head_of(uint32_t i) const { return module_heads[head[i]]; }
+  std::string_view head_of(uint32_t i) const {
+    const uint32_t m = head[i];
+    return std::string_view(head_text.data() + head_at[m], head_at[m + 1] - head_at[m]);
+  }
   std::string_view tail_of(uint32_t i) const {
     return std::string_view(tail_text.data() + tail_at[i], tail_at[i + 1] - tail_at[i]);
   }
@@ -100,13 +111,16 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
   table.root_index.reserve(order.size());
   for (const FuncNode* f : order) table.root_index.push_back(table.index(f));
   const std::size_t n = funcs.size();
-  table.module_heads.resize(modules.module_table.size());
+  table.head_at.resize(modules.module_table.size() + 1);
   for (std::size_t m = 0; m < modules.module_table.size(); ++m) {
-    std::string& head = table.module_heads[m];
-    head.assign(modules.module_table[m]);
-    if (head.size() < 12) head.append(12 - head.size(), ' ');
-    head.push_back(':');
+    const std::string& name = modules.module_table[m];
+    table.head_at[m] = static_cast<uint32_t>(table.head_text.size());
+    table.head_text.append(name);
+    if (name.size() < 12) table.head_text.append(12 - name.size(), ' ');
+    table.head_text.push_back(':');
   }
+  table.head_at[modules.module_table.size()] = static_cast<uint32_t>(table.head_text.size());
+  table.head_text.append(CalleeTable::kPad, ' ');
   table.head.resize(n);
   table.tail_at.resize(n + 1);
   for (std::size_t i = 0; i < n; ++i) {
@@ -116,6 +130,7 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
     table.tail_text.append("|_").append(f.name.view());
   }
   table.tail_at[n] = static_cast<uint32_t>(table.tail_text.size());
+  table.tail_text.append(CalleeTable::kPad, ' ');
 
   constexpr std::size_t kRange = 256;
   const std::size_t ranges = (n + kRange - 1) / kRange;
@@ -143,7 +158,10 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
     w.finish_writing();
     started = workers->start(task, std::min(workers->size(), ranges - 1));
   }
-  {
+  if (started == 0) {
+    // No relief: this may run beside the run, on a thread of its own.
+    take(w);
+  } else {
     // Where the run runs short meanwhile, the workers stop after the range
     // in hand, and the run reads the rest.
     auto relieve = [&]() -> bool {
@@ -184,10 +202,31 @@ struct TreeWalk {
   std::vector<uint8_t>& on_path;  // by index: the function is being listed
 };
 
-void print_tree_bars(TreeWalk& ctx, int n) {
+// The bytes of the bars of a line at level n.
+std::size_t bar_bytes(int n) {
   if (n > kTreeLevels) n = kTreeLevels;
-  if (n > 1) ctx.out.put(std::string_view(ctx.tree.tree_bar_flags).substr(0, 2 * static_cast<std::size_t>(n - 1)));
+  return n > 1 ? 2 * static_cast<std::size_t>(n - 1) : 0;
 }
+
+void print_tree_bars(TreeWalk& ctx, int n) {
+  if (const std::size_t k = bar_bytes(n)) ctx.out.put(std::string_view(ctx.tree.tree_bar_flags.data(), k));
+}
+
+// Copies n bytes 16 at a time, no call: from is read, and to written, up to
+// 15 bytes past n (the table's texts are padded for it, and the room asked
+// of the output has that much to spare).
+char* copy_padded(char* to, const char* from, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + n;
+}
+
+// A tree line goes out in one piece where the buffer has room for the
+// longest it could be.
+constexpr std::size_t kSpare = 16;
+constexpr std::string_view kSeeAbove = " (see above)";
+// The closing line's start, padded for copy_padded.
+constexpr char kClosingHead[] = "            :   ";
+constexpr std::size_t kClosingHeadSize = 13;
 
 void set_bar(TreeState& t, int level, int flag) {
   t.tree_bar_flags[2 * static_cast<std::size_t>(level - 1)] = flag ? '|' : ' ';
@@ -195,7 +234,16 @@ void set_bar(TreeState& t, int level, int flag) {
 
 // The bars that go on below the listing of a function at this level.
 void print_closing_line(TreeWalk& ctx, int level) {
-  ctx.out.put("            :");
+  const std::size_t bars = bar_bytes(level + 1);
+  if (char* const start = ctx.out.room(kClosingHeadSize + bars + 1 + kSpare)) {
+    char* p = copy_padded(start, kClosingHead, kClosingHeadSize);
+    Output::copy_short(p, ctx.tree.tree_bar_flags.data(), bars);
+    p += bars;
+    *p++ = '\n';
+    ctx.out.commit(static_cast<std::size_t>(p - start));
+    return;
+  }
+  ctx.out.put(std::string_view(kClosingHead, kClosingHeadSize));
   print_tree_bars(ctx, level + 1);
   ctx.out.put('\n');
 }
@@ -220,17 +268,34 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
   if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
 
   const CalleeTable& table = ctx.callees;
-  out.put(table.head_of(index));
+  const std::string_view head = table.head_of(index);
   if (t.tree_depth == 0) {
+    out.put(head);
     out.put(f->name);
-    if (see_above) out.put(" (see above)");
+    if (see_above) out.put(kSeeAbove);
     out.put('\n');
   } else {
-    print_tree_bars(ctx, t.tree_depth);
-    out.put(table.tail_of(index));
-    if (see_above) out.put(" (see above)");
-    out.put(mark);
-    out.put('\n');
+    const std::string_view tail = table.tail_of(index);
+    const std::size_t bars = bar_bytes(t.tree_depth);
+    if (char* const start = out.room(head.size() + bars + tail.size() + kSeeAbove.size() + 2 + kSpare)) {
+      char* p = copy_padded(start, head.data(), head.size());
+      Output::copy_short(p, t.tree_bar_flags.data(), bars);
+      p = copy_padded(p + bars, tail.data(), tail.size());
+      if (see_above) {
+        std::memcpy(p, kSeeAbove.data(), kSeeAbove.size());
+        p += kSeeAbove.size();
+      }
+      *p++ = mark;
+      *p++ = '\n';
+      out.commit(static_cast<std::size_t>(p - start));
+    } else {
+      out.put(head);
+      print_tree_bars(ctx, t.tree_depth);
+      out.put(tail);
+      if (see_above) out.put(kSeeAbove);
+      out.put(mark);
+      out.put('\n');
+    }
   }
 
   if (list) {
@@ -347,7 +412,47 @@ bool defined(ReportContext& ctx, std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options) {
+// The table made ahead, and the thread that makes it, with a reader of
+// the work file of its own.
+struct CallTreeAhead::State {
+  CalleeTable table;
+  WorkFile reader;
+  WorkerThread thread;
+  bool made = false;
+};
+
+CallTreeAhead::CallTreeAhead() = default;
+
+CallTreeAhead::~CallTreeAhead() {
+  if (state_) state_->thread.join();
+}
+
+void CallTreeAhead::start(ReportContext& ctx) {
+  if (state_ || ctx.symbols.func_tree.empty()) return;
+  try {
+    ctx.work_file.finish_writing();
+    auto state = std::make_unique<State>();
+    state->reader.read_from(ctx.work_file, 16);
+    State* s = state.get();
+    const ModuleTable& modules = ctx.modules;
+    const FuncTable& funcs = ctx.symbols.func_tree;
+    if (!s->thread.start([s, &modules, &funcs] {
+          // Where memory runs short here, the tree makes the table itself.
+          try {
+            make_callee_table(s->table, modules, funcs, s->reader, nullptr);
+            s->made = true;
+          } catch (const std::bad_alloc&) {
+            s->table = CalleeTable();
+          }
+        }))
+      return;
+    state_ = std::move(state);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options,
+                                         CallTreeAhead* ahead) {
   Output& out = ctx.out;
   ctx.tree.depth_limit = options.depth_limit;
   ctx.tree.once = options.once;
@@ -361,7 +466,12 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
     unknown_roots = options.roots;
   } else {
     CalleeTable table;
-    make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file, ctx.chunk_workers);
+    if (ahead != nullptr && ahead->state_) {
+      ahead->state_->thread.join();
+      if (ahead->state_->made) table = std::move(ahead->state_->table);
+    }
+    if (table.funcs == nullptr)
+      make_callee_table(table, ctx.modules, ctx.symbols.func_tree, ctx.work_file, ctx.chunk_workers);
     std::vector<uint8_t> on_path(table.size(), 0);
     if (!options.roots.empty()) {
       for (const std::string& root : options.roots) {

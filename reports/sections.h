@@ -1,6 +1,7 @@
 // The cross-reference sections of the report.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,29 @@ struct TreeOptions {
   bool once = false;               // a function's callees at its first place only
 };
 
+// What the call tree reads of every function's record, read on a thread of
+// its own while the sections before the tree print (kernel/sched: 1.2 ms
+// before any of the tree could be written). Started once the function
+// tree is sorted; the tree reads it itself where this was not started or
+// could not be had.
+class CallTreeAhead {
+ public:
+  CallTreeAhead();
+  ~CallTreeAhead();
+  CallTreeAhead(const CallTreeAhead&) = delete;
+  CallTreeAhead& operator=(const CallTreeAhead&) = delete;
+  void start(ReportContext& ctx);
+
+ private:
+  friend std::vector<std::string> print_call_tree(ReportContext&, int, const TreeOptions&, CallTreeAhead*);
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // Returns the roots asked for that name no function defined in the
 // modules read; the tree starts at the others.
-std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options);
+std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options,
+                                         CallTreeAhead* ahead = nullptr);
 
 // A non-empty reference list, oldest first, in module groups on new lines
 // and wrapped at the line width; no line end after the last number.

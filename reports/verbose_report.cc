@@ -58,11 +58,7 @@ bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::s
     if (!w.read_name(storage) || !w.read_int(type)) return false;
     name = storage;
   }
-  out.put("     ");
-  out.put(name);
-  out.put(" [");
-  out.put(type_name(ctx.scan, static_cast<int>(type)));
-  out.put("]\n");
+  out.put_entry_head(name, type_name(ctx.scan, static_cast<int>(type)));
   return true;
 }
 
@@ -95,7 +91,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
     int column = 10;
     for (;;) {
       std::string_view digits;
-      if (w.short_number_in_block(digits, line)) {
+      if (w.short_number_in_block(digits)) {
         // Most line numbers: their digits as the work file has them.
         column += 6;
         if (column > line_width) {
@@ -103,8 +99,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
           out.put_blanks(10);
           column = 16;
         }
-        out.put(digits);
-        out.put_blanks(6 - digits.size());
+        out.put_left_short(digits, 6);
         continue;
       }
       if (w.get() != ' ' || !w.read_int(line)) break;

@@ -7,10 +7,4 @@ ScanState::ScanState()
     : type_table{"unknown", "int",    "char",    "long", "enum",     "float",  "double", "FILE",  "define",  "struct",
                  "typedef", "void",   "unsigned", "extern", "short", "union",  "class",  "include", "pragma", "error"} {}
 
-std::string_view type_name(const ScanState& scan, int index) {
-  if (index < 0 || index >= scan.type_count())
-    return "unknown";
-  return scan.type_table[static_cast<std::size_t>(index)];
-}
-
 }  // namespace vorn

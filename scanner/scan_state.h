@@ -37,6 +37,10 @@ struct ScanState {
 };
 
 // The type name printed for an index; an index without entry is "unknown".
-std::string_view type_name(const ScanState& scan, int index);
+// Inline: the reports print one for every entry.
+inline std::string_view type_name(const ScanState& scan, int index) {
+  if (index < 0 || index >= scan.type_count()) return "unknown";
+  return scan.type_table[static_cast<std::size_t>(index)];
+}
 
 }  // namespace vorn

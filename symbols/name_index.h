@@ -334,7 +334,19 @@ class NameTable {
     if (sorted_.size() == count_ && sorted_valid_) return sorted_;
     std::size_t parts = threads < 1 ? 1 : static_cast<std::size_t>(threads);
     while (parts > 1 && count_ / parts < kPartMin) --parts;
-    if (parts > 1) {
+    if (count_ <= kFewRecords) {
+      // The trees of most function bodies: sorted by insertion on the stack.
+      Keyed few[kFewRecords];
+      for (std::size_t i = 0; i < count_; ++i) {
+        Node* n = const_cast<Node*>(&at(i));
+        const Keyed k{order_key(n->name), n};
+        std::size_t j = i;
+        for (; j > 0 && key_less(k, few[j - 1]); --j) few[j] = few[j - 1];
+        few[j] = k;
+      }
+      sorted_.resize(count_);
+      for (std::size_t i = 0; i < count_; ++i) sorted_[i] = few[i].node;
+    } else if (parts > 1) {
       sort_in_buckets(parts);
     } else {
       // The small trees of a function body are walked once per body: their
@@ -405,6 +417,7 @@ class NameTable {
   // Below this many records a part is not worth a thread.
   static constexpr std::size_t kPartMin = std::size_t{1} << 14;
   static constexpr std::size_t kKeptScratch = std::size_t{1} << 12;
+  static constexpr std::size_t kFewRecords = 16;
 
   void sort_part(std::vector<Keyed>& keyed, std::size_t lo, std::size_t hi) const {
     for (std::size_t i = lo; i < hi; ++i) {

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/byte_set.h"
 #include "platform/output.h"
 
@@ -87,7 +91,7 @@ class WorkFile {
     const char* end = rcur_ + (rend_ - rstart_);
     while (p < end && is_space_char(*p)) ++p;
     const char* first = p;
-    while (p < end && !is_space_char(*p)) ++p;
+    p = skip_name(p, end);
     if (p == first) return false;
     const char* last = p;
     const char* digits;
@@ -102,17 +106,15 @@ class WorkFile {
   }
   // get() == ' ' then read_int, for a number of one to five digits, the
   // first no '0', that another character follows: its digits, a view of
-  // the block as above, and its value.
-  bool short_number_in_block(std::string_view& digits, long long& value) {
+  // the block as above, which is all the reports print of it.
+  bool short_number_in_block(std::string_view& digits) {
     if (rpos_ < rstart_ || rpos_ + 7 > rend_) return false;
     const char* p = rcur_ + (rpos_ - rstart_);
     if (p[0] != ' ' || p[1] < '1' || p[1] > '9') return false;
-    long long v = p[1] - '0';
     std::size_t n = 1;
-    while (n < 6 && p[1 + n] >= '0' && p[1 + n] <= '9') v = v * 10 + (p[1 + n++] - '0');
+    while (n < 6 && static_cast<unsigned char>(p[1 + n] - '0') < 10) ++n;
     if (n == 6) return false;
     digits = std::string_view(p + 1, n);
-    value = v;
     rpos_ += static_cast<int64_t>(n + 1);
     return true;
   }
@@ -130,6 +132,29 @@ class WorkFile {
   void put_long(std::string_view s);
   void put_int_slow(long long v);
   static bool is_space_char(char c) { return kWorkSpace(c); }
+  // The first white space in [p, end), or end: sixteen bytes a step where
+  // the block has them. Every white space is below '!': a block with no
+  // byte below it is passed whole.
+  static const char* skip_name(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i bang = _mm_set1_epi8('!');
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Bytes below '!' as unsigned: min(v, '!') != '!'.
+      const unsigned low =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, bang), bang))) ^ 0xFFFFu;
+      if (low != 0) {
+        p += __builtin_ctz(low);
+        // Not white space itself: the scalar steps below take it.
+        if (is_space_char(*p)) return p;
+        break;
+      }
+      p += 16;
+    }
+#endif
+    while (p < end && !is_space_char(*p)) ++p;
+    return p;
+  }
   // "%d" on the text [p, end): white space, an optional sign and digits.
   // Returns where the digits end (end when the text does), with where they
   // begin in digits and their value in value.

@@ -49,6 +49,38 @@ TEST(Output, IntegersPaddedOnTheRight) {
   EXPECT_EQ(out.text(), expected);
 }
 
+// Short texts in their column, near the end of a small buffer too, where
+// the two fixed-size copies have no room.
+TEST(Output, ShortTextsPaddedOnTheRight) {
+  vorn::Output out(-1, 64);
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string digits = std::to_string(i * 7919 % 1000000);
+    const std::size_t width = i % 3 == 0 ? 8 : 6;
+    out.put_left_short(digits, width);
+    char b[32];
+    std::snprintf(b, sizeof b, "%-*s", static_cast<int>(width), digits.c_str());
+    expected += b;
+  }
+  EXPECT_EQ(out.text(), expected);
+}
+
+// Entry heads of every length of name, in a buffer that is often too full
+// for them.
+TEST(Output, EntryHeadsAsPrintfWritesThem) {
+  vorn::Output out(-1, 64);
+  std::string expected;
+  const char* types[] = {"int", "unknown", "a_typedef_name_of_some_length"};
+  for (int i = 0; i < 45; ++i) {
+    const std::string name(static_cast<std::size_t>(i), static_cast<char>('a' + i % 26));
+    out.put_entry_head(name, types[i % 3]);
+    char b[128];
+    std::snprintf(b, sizeof b, "     %s [%s]\n", name.c_str(), types[i % 3]);
+    expected += b;
+  }
+  EXPECT_EQ(out.text(), expected);
+}
+
 // A sink that keeps the blocks handed to it, in order, with blocks of the
 // given size.
 class KeptBlocks final : public vorn::BlockSink {

@@ -66,8 +66,8 @@ TEST(NameIndex, SearchesAndInsertionsAfterTheIndexIsDropped) {
   EXPECT_EQ(tree.in_order().size(), 1001u);
 }
 
-// Trees of every size around the one where buckets take over from
-// comparisons, with names that tie in their first eight bytes (or in all of
+// Trees of every size around the ones where comparisons take over from
+// insertions and buckets from comparisons, with names that tie in their first eight bytes (or in all of
 // them), differ only in their last byte, or are prefixes of one another.
 TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
   struct Case {
@@ -83,7 +83,7 @@ TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
       {"high bytes", [](int i) { return std::string(1, static_cast<char>(0xff - i % 3)) + std::to_string(i); }},
   };
   for (const Case& c : cases) {
-    for (int n : {0, 1, 2, 47, 48, 49, 100, 300, 1000}) {
+    for (int n : {0, 1, 2, 15, 16, 17, 47, 48, 49, 100, 300, 1000}) {
       std::vector<std::string> names;
       for (int i = 0; i < n; ++i) names.push_back(c.name(i));
       std::vector<std::string> sorted = names;

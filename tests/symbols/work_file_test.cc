@@ -2,7 +2,9 @@
 // body frees.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/numbered.h"
@@ -145,6 +147,36 @@ TEST(WorkFileReads, BlocksStayTrueToTheFile) {
   ASSERT_TRUE(w.read_int(n));
   EXPECT_EQ(n, 42);
   EXPECT_EQ(w.get(), -1);
+}
+
+// A name and the number after it read in the block, as read_name and
+// read_int would: names of every length around the sixteen bytes passed at
+// a time, and bytes below '!' that are no white space, which are the name's.
+TEST(WorkFileReads, NamesAndNumbersInTheBlock) {
+  const std::string names[] = {"a",
+                               std::string(15, 'b'),
+                               std::string(16, 'c'),
+                               std::string(17, 'd'),
+                               std::string(40, 'e'),
+                               "x\x01y",
+                               std::string(20, 'f') + "\x7f\x80g",
+                               std::string(18, 'h') + "\x1fi" + std::string(14, 'j')};
+  std::string text;
+  for (std::size_t i = 0; i < std::size(names); ++i) text += " " + names[i] + (i % 2 == 0 ? " " : "\t") + std::to_string(i);
+  text += " " + std::string(64, 'z') + " 99\n";
+  vorn::WorkFile w;
+  ASSERT_TRUE(w.open());
+  w.put(text);
+  w.seek(0);
+  ASSERT_EQ(w.get(), ' ');  // the block is in hand
+  w.unget();
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    std::string_view name;
+    long long n = -1;
+    ASSERT_TRUE(w.name_and_int_in_block(name, n)) << i;
+    EXPECT_EQ(name, names[i]);
+    EXPECT_EQ(n, static_cast<long long>(i));
+  }
 }
 
 // Numbers read back whole wherever they fall: in a block, across a block's
