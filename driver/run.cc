@@ -106,6 +106,9 @@ void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceIt
 // more good (kernel-core: slower with three workers, no faster with five).
 constexpr int kStagedWorkers = 7;
 
+// The threads from which the report is written behind (see run).
+constexpr int kWriteBehindFrom = 3;
+
 void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
   SourceFeed feed(ctx.search_paths, specs.begin(), specs.end());
   // What the scan finds is applied to the run's store at once; a record
@@ -341,15 +344,19 @@ int run(RunContext& ctx, int argc, char** argv) {
         } catch (const std::bad_alloc&) {
         }
       }
-      // With threads to format, the report is written on a thread of its
-      // own as it is made (not under an address space limit: its buffers
-      // and stack would take room the run may need); the writes are through
-      // before the blocks they read from go with the threads.
+      // With threads enough, the report is written on a thread of its own
+      // as it is made, and the run's thread, which wrote it, only hands
+      // the workers' chunks on; with two, it formats chunks itself, and a
+      // writing thread would be one more than asked for. Not under an
+      // address space limit either: its buffers and stack would take room
+      // the run may need. The writes are through before the blocks they
+      // read from go with the threads.
       struct WrittenBehind {
         Output& out;
         ~WrittenBehind() { out.end_write_behind(); }
       } written_behind{ctx.out};
-      if (report.chunk_workers != nullptr && !address_space_limited()) ctx.out.write_behind();
+      if (report.chunk_workers != nullptr && ctx.threads >= kWriteBehindFrom && !address_space_limited())
+        ctx.out.write_behind();
       CallTreeAhead tree_ahead;
       if (ctx.options.full_report) {
         FunctionSort sort(ctx);

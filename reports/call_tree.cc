@@ -430,6 +430,9 @@ CallTreeAhead::~CallTreeAhead() {
 void CallTreeAhead::start(ReportContext& ctx) {
   if (state_ || ctx.symbols.func_tree.empty()) return;
   try {
+    // Sorted here where the sort before did not run: the thread only reads
+    // the order, which the sections beside it read too.
+    ctx.symbols.func_tree.in_order();
     ctx.work_file.finish_writing();
     auto state = std::make_unique<State>();
     state->reader.read_from(ctx.work_file, 16);

@@ -40,6 +40,44 @@ TEST(AheadWindow, FilesWaitTheirTurnAndForRoomTheRunGivesBack) {
   EXPECT_TRUE(third.get());
 }
 
+// The run's order counts only while room is short: with most of the budget
+// free, a file is read without waiting for the turn of the one before.
+TEST(AheadWindow, WithRoomToSpareAFileDoesNotWaitForTheTurnOfTheOneBefore) {
+  {
+    Window t;
+    // Before the two older ones took their turn.
+    auto early = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[2], kMiB); });
+    const bool let_in = early.wait_for(10s) == std::future_status::ready;
+    if (!let_in) {
+      std::lock_guard<std::mutex> lock(t.w.mutex());
+      t.w.close();
+    }
+    EXPECT_TRUE(let_in);
+  }
+  Window t;
+  EXPECT_TRUE(t.w.reserve(*t.job[0], vorn::kAheadBudget / 4));  // over half the budget, guessed
+  auto third = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[2], kMiB); });
+  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);  // the second's turn
+  t.w.settle(*t.job[1]);
+  ASSERT_EQ(third.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(third.get());
+}
+
+// The text of a job kept for the stage is freed by a worker, not by the
+// run, and counts against the budget until it is.
+TEST(AheadWindow, TheTextOfAJobKeptForTheStageCountsUntilAWorkerFreesIt) {
+  Window t;
+  EXPECT_TRUE(t.w.reserve(*t.job[0], vorn::kAheadBudget));
+  t.job[0]->text.resize(vorn::kAheadBudget + kMiB);
+  t.w.settle(*t.job[0]);
+  t.w.settle(*t.job[1]);
+  t.w.pop(false, 1, 0);
+  EXPECT_EQ(t.job[0]->text.capacity(), 0u);
+  EXPECT_FALSE(t.w.within_budget());
+  EXPECT_TRUE(t.w.reserve(*t.job[2], kMiB));  // the worker frees it, and there is room
+  EXPECT_TRUE(t.w.within_budget());
+}
+
 // The stage that applies the global tree beside the run reads a record
 // after the run is through with it: its job keeps its room until then.
 TEST(AheadWindow, AJobKeptForTheGlobalStageHoldsItsRoomUntilTheStageIsThrough) {
