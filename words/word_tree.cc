@@ -1,5 +1,8 @@
 #include "words/word_tree.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace vorn {
@@ -78,8 +81,8 @@ void make_flat(WordTree& tree) {
 }
 
 // Whether a matched interval holds key, found by a binary search of the
-// flat array for the first start above it.
-bool matched_flat(WordTree& tree, std::string_view key) {
+// flat array for the first start above it; head is key_head(key).
+bool matched_flat(WordTree& tree, std::string_view key, uint64_t head) {
   if (tree.flat.generation != tree.generation) {
     // While words keep coming (a run that learns type names file after
     // file), the map answers; the array is made again only once as many
@@ -90,7 +93,6 @@ bool matched_flat(WordTree& tree, std::string_view key) {
     make_flat(tree);
   }
   const WordTree::Flat& f = tree.flat;
-  const uint64_t head = key_head(key);
   // The starts with a smaller first byte are below key, those with a
   // bigger one above: the first start above key is among those with its
   // first byte, or the one after them.
@@ -128,12 +130,23 @@ int compare_word(std::string_view word, std::string_view stored) {
 bool check_word(WordTree& tree, std::string_view word, bool insert) {
   if (!insert && word.size() < kShortKey) {
     // The scanner asks for every new identifier: a short key is made on the
-    // stack, not on the heap.
-    char buf[kShortKey + 1];
-    for (std::size_t i = 0; i < word.size(); ++i) buf[i] = flipped(word[i]);
+    // stack, not on the heap, eight bytes a step, with zeros behind it for
+    // its head.
+    char buf[kShortKey + 8] = {};
+    std::size_t i = 0;
+    for (; i + 8 <= word.size(); i += 8) {
+      uint64_t v;
+      std::memcpy(&v, word.data() + i, 8);
+      v ^= 0x8080808080808080ull;
+      std::memcpy(buf + i, &v, 8);
+    }
+    for (; i < word.size(); ++i) buf[i] = flipped(word[i]);
     buf[word.size()] = flipped('\0');
     const std::string_view key(buf, word.size() + 1);
-    return matched_flat(tree, key);
+    uint64_t head;
+    std::memcpy(&head, buf, 8);
+    if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
+    return matched_flat(tree, key, head);
   }
   std::string key = text_key(word);
   auto next = tree.matched.upper_bound(key);

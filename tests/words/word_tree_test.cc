@@ -65,13 +65,14 @@ TEST(CheckWord, FileOrderDecidesWhatAWildcardCovers) {
 }
 
 TEST(CheckWord, AgreesWithAPlainTreeOnRandomWords) {
-  // Few letters, short words, wildcards and high bytes: many shared paths.
+  // Few letters, short words, wildcards and high bytes: many shared paths;
+  // from seed 21 on, words past the eight bytes a key is made in at a time.
   const std::string alphabet = "ab*\xC8z";
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 rng(seed);
     auto random_word = [&] {
       std::string w;
-      std::size_t len = rng() % 5;
+      std::size_t len = rng() % (seed > 20 ? 20 : 5);
       for (std::size_t i = 0; i < len; ++i) w.push_back(alphabet[rng() % alphabet.size()]);
       return w;
     };
