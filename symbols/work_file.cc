@@ -210,18 +210,51 @@ struct FileSink {
   void put_global_type(int32_t type) { w.put_int(type); }
 };
 
-// Or a record made ahead, where a global's type field holds its slot.
-struct PreparedSink {
-  PreparedRecords& r;
-  void put(char c) { r.text.push_back(c); }
-  void put(std::string_view s) { r.text.append(s); }
+// Or a record made ahead, where a global's type field holds its slot. The
+// text is gathered in a buffer of its own and appended a buffer at a time:
+// appending each piece, most of a few bytes, cost more than writing it.
+class PreparedSink {
+ public:
+  explicit PreparedSink(PreparedRecords& r) : r_(r) {}
+  PreparedSink(const PreparedSink&) = delete;
+  PreparedSink& operator=(const PreparedSink&) = delete;
+
+  void put(char c) {
+    if (len_ == kBuffer) flush();
+    buf_[len_++] = c;
+  }
+  void put(std::string_view s) {
+    if (kBuffer - len_ < s.size()) {
+      flush();
+      if (s.size() > kBuffer) {
+        r_.text.append(s);
+        return;
+      }
+    }
+    Output::copy_short(buf_ + len_, s.data(), s.size());
+    len_ += s.size();
+  }
   void put_int(long long v) {
-    char digits[24];
-    r.text.append(digits, Output::format_int(v, digits));
+    if (kBuffer - len_ < 24) flush();
+    len_ += Output::format_int(v, buf_ + len_);
   }
   void put_module(int) { hole(-1); }
   void put_global_type(int32_t slot) { hole(slot); }
-  void hole(int32_t slot) { r.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(r.text.size()), slot}); }
+  // What is gathered goes to the text; the text is complete once this is done.
+  void flush() {
+    r_.text.append(buf_, len_);
+    len_ = 0;
+  }
+
+ private:
+  void hole(int32_t slot) {
+    r_.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(r_.text.size() + len_), slot});
+  }
+
+  static constexpr std::size_t kBuffer = 512;
+  PreparedRecords& r_;
+  std::size_t len_ = 0;
+  char buf_[kBuffer];
 };
 
 // Entries in ascending name order, each " name type", then with lines its
@@ -293,6 +326,7 @@ std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out) {
   r.slots = s.cur_func->details ? static_cast<uint32_t>(s.cur_func->details->globals.size()) : 0;
   PreparedSink sink{out};
   write_record(sink, s, *s.cur_func);
+  sink.flush();
   r.text_end = static_cast<uint32_t>(out.text.size());
   r.hole_end = static_cast<uint32_t>(out.holes.size());
   out.records.push_back(r);

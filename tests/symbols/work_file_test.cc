@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "symbols/symbol_store.h"
+#include "symbols/work_file.h"
 #include "tests/support/numbered.h"
 #include "tests/support/scan_fixture.h"
 
@@ -177,6 +179,46 @@ TEST(WorkFileReads, NamesAndNumbersInTheBlock) {
     EXPECT_EQ(name, names[i]);
     EXPECT_EQ(n, static_cast<long long>(i));
   }
+}
+
+// A record made ahead, its holes filled, is the record the run writes:
+// long names, many entries and references, past any buffer on the way.
+TEST(PreparedRecords, FilledAreTheRecordsWritten) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back(std::string(static_cast<std::size_t>(i * 37 % 700), 'n') + std::to_string(i));
+  const auto fill = [&](vorn::SymbolStore& s) {
+    vorn::DeclFacts d;
+    d.cur_type = 1;
+    s.cur_func = vorn::find_or_make_function(s, d, 3, "body");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const int line = static_cast<int>(10 + i);
+      vorn::record_symbol(s, d, 3, names[i], line, i % 4 == 0 ? 0 : 1, vorn::SymbolKind::use);
+      if (i % 3 == 0) vorn::record_symbol(s, d, 3, names[i], line, 1, vorn::SymbolKind::call);
+    }
+    for (int line = 100; line < 400; ++line)
+      vorn::record_symbol(s, d, 3, names[static_cast<std::size_t>(line) % names.size()], line, 1, vorn::SymbolKind::use);
+  };
+  const auto text_of = [](vorn::WorkFile& w) {
+    std::string t;
+    w.seek(0);
+    for (int c = w.get(); c >= 0; c = w.get()) t += static_cast<char>(c);
+    return t;
+  };
+  vorn::SymbolStore direct;
+  fill(direct);
+  vorn::WorkFile written;
+  ASSERT_TRUE(written.open_in_memory());
+  vorn::close_function(direct, written);
+  vorn::SymbolStore ahead;
+  fill(ahead);
+  vorn::PreparedRecords prepared;
+  const std::size_t i = vorn::prepare_function_record(ahead, prepared);
+  vorn::WorkFile filled;
+  ASSERT_TRUE(filled.open_in_memory());
+  vorn::write_prepared_record(filled, *ahead.cur_func, 3, prepared, i, nullptr);
+  const std::string expected = text_of(written);
+  EXPECT_GT(expected.size(), 10000u);
+  EXPECT_EQ(text_of(filled), expected);
 }
 
 // Numbers read back whole wherever they fall: in a block, across a block's
