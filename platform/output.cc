@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/write_vectors.h"
+
 namespace vorn {
 
 Output::Output(int fd, std::size_t capacity) : fd_(fd), buf_(new char[capacity]), cap_(capacity) {}
@@ -186,25 +188,10 @@ void Output::put_through(const std::string_view* parts, std::size_t count) {
 }
 
 void Output::write_out(struct iovec* parts, std::size_t count) {
-  while (count > 0 && !failed_) {
-    const ssize_t k = ::writev(fd_, parts, static_cast<int>(count));
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      errno_ = errno;
-      break;
-    }
-    // A write that took only part: on from where it stopped.
-    std::size_t done = static_cast<std::size_t>(k);
-    while (count > 0 && done >= parts->iov_len) {
-      done -= parts->iov_len;
-      ++parts;
-      --count;
-    }
-    if (count > 0) {
-      parts->iov_base = static_cast<char*>(parts->iov_base) + done;
-      parts->iov_len -= done;
-    }
+  if (failed_) return;
+  if (const int error = write_vectors(fd_, parts, count)) {
+    failed_ = true;
+    errno_ = error;
   }
 }
 
@@ -292,6 +279,5 @@ void Output::put_int_left_slow(long long v, std::size_t width) {
   put(std::string_view(digits, n));
   if (n < width) put_blanks(width - n);
 }
-
 
 }  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/write_vectors.h"
+
 namespace vorn {
 
 WriteBehind::~WriteBehind() {
@@ -74,26 +76,9 @@ void WriteBehind::write_items(const Item* items, std::size_t n) {
   std::size_t parts = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (items[i].size > 0) vec[parts++] = iovec{const_cast<char*>(items[i].data), items[i].size};
-  struct iovec* p = vec;
-  while (parts > 0) {
-    const ssize_t k = ::writev(fd_, p, static_cast<int>(parts));
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      std::lock_guard<std::mutex> lock(mutex_);
-      error_ = errno;
-      return;
-    }
-    // A write that took only part: on from where it stopped.
-    std::size_t done = static_cast<std::size_t>(k);
-    while (parts > 0 && done >= p->iov_len) {
-      done -= p->iov_len;
-      ++p;
-      --parts;
-    }
-    if (parts > 0) {
-      p->iov_base = static_cast<char*>(p->iov_base) + done;
-      p->iov_len -= done;
-    }
+  if (const int error = write_vectors(fd_, vec, parts)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_ = error;
   }
 }
 

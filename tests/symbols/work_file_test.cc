@@ -164,8 +164,17 @@ TEST(WorkFileReads, NamesAndNumbersInTheBlock) {
                                std::string(20, 'f') + "\x7f\x80g",
                                std::string(18, 'h') + "\x1fi" + std::string(14, 'j')};
   std::string text;
-  for (std::size_t i = 0; i < std::size(names); ++i) text += " " + names[i] + (i % 2 == 0 ? " " : "\t") + std::to_string(i);
-  text += " " + std::string(64, 'z') + " 99\n";
+  // Appended piece by piece: g++ 12 at -O3 warns of an overlap, wrongly,
+  // on " " + a string.
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    text += ' ';
+    text += names[i];
+    text += i % 2 == 0 ? ' ' : '\t';
+    text += std::to_string(i);
+  }
+  text += ' ';
+  text.append(64, 'z');
+  text += " 99\n";
   vorn::WorkFile w;
   ASSERT_TRUE(w.open());
   w.put(text);
