@@ -76,18 +76,25 @@ VarNode* locate(const At& at, VarTable& tree, std::string_view name, uint64_t h)
   return tree.find(name, h);
 }
 
-// The mode add of note_variable, on the node its search found (v, or null);
-// global_use: an entry of a function's list of globals.
-void add_reference(At& at, VarTable& tree, VarNode* v, std::string_view name, uint64_t h, int line,
-                   bool global_use = false) {
+// The first reference to a name in tree: its node.
+[[gnu::noinline]] void add_first_reference(At& at, VarTable& tree, std::string_view name, uint64_t h, int line,
+                                           bool global_use) {
   SymbolStore& s = at.s;
+  new_var_node(s, at.d, at.module, tree, name, h, line, at.hint, global_use);
+  if (&tree == &s.global_tree && hinted(at.hint, name)) at.hint->hints->global = static_cast<uint32_t>(tree.size());
+}
+
+// The mode add of note_variable, on the node its search found (v, or null);
+// global_use: an entry of a function's list of globals. Inline at every
+// use: most references go to a node there is, in a line or two.
+[[gnu::always_inline]] inline void add_reference(At& at, VarTable& tree, VarNode* v, std::string_view name,
+                                                 uint64_t h, int line, bool global_use = false) {
   if (v == nullptr) {
-    v = new_var_node(s, at.d, at.module, tree, name, h, line, at.hint, global_use);
-    if (&tree == &s.global_tree && hinted(at.hint, name)) at.hint->hints->global = static_cast<uint32_t>(tree.size());
+    add_first_reference(at, tree, name, h, line, global_use);
     return;
   }
   if (repeats(v->refs, line, at.module)) return;
-  v->refs.push_back(Ref{line, at.module}, pool_of(s, tree));
+  v->refs.push_back(Ref{line, at.module}, pool_of(at.s, tree));
   retype(v->type, at.d);
 }
 
