@@ -156,8 +156,13 @@ VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& 
 // The type a new record takes from the declaration state; global_use: an
 // entry of a function's list of globals.
 int32_t type_when_made(const DeclFacts& d, bool global_use);
-// What a later reference does to a record's type.
-void retype(int32_t& type, const DeclFacts& d);
+// What a later reference does to a record's type. Inline: every reference
+// but a node's first comes here.
+inline void retype(int32_t& type, const DeclFacts& d) {
+  if (d.seen_assign == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
+    if (type == 0 || d.member_len != 0) type = d.cur_type;
+  }
+}
 
 // The function of that name, or null.
 FuncNode* find_function(SymbolStore& s, std::string_view name);

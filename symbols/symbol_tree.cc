@@ -16,12 +16,6 @@ int32_t type_when_made(const DeclFacts& d, bool global_use) {
   return kTypeUnknown;
 }
 
-void retype(int32_t& type, const DeclFacts& d) {
-  if (d.seen_assign == 0 && d.seen_bracket == 0 && d.cur_type != 0) {
-    if (type == 0 || d.member_len != 0) type = d.cur_type;
-  }
-}
-
 VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
                       uint64_t h, int line, const NameHint* hint, bool global_use) {
   VarNode* v = &tree == &s.global_tree ? tree.insert_named(lasting_text(hint, name), name, h) : tree.insert(name, h);
