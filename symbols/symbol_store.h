@@ -139,7 +139,11 @@ inline RefPool& pool_of(SymbolStore& s, const VarTable& tree) {
 }
 
 // The collections of f, made (or taken from the spare) on first use.
-FuncDetails& open_details(SymbolStore& store, FuncNode& f);
+// Inline: every name met in a body asks for them; they are made once.
+FuncDetails& make_details(SymbolStore& store, FuncNode& f);
+inline FuncDetails& open_details(SymbolStore& store, FuncNode& f) {
+  return f.details ? *f.details : make_details(store, f);
+}
 // Empties and gives back the collections of f.
 void release_details(SymbolStore& store, FuncNode& f);
 

@@ -24,13 +24,11 @@ VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& 
   return v;
 }
 
-FuncDetails& open_details(SymbolStore& store, FuncNode& f) {
-  if (!f.details) {
-    if (store.spare_details)
-      f.details = std::move(store.spare_details);
-    else
-      f.details = std::make_unique<FuncDetails>();
-  }
+FuncDetails& make_details(SymbolStore& store, FuncNode& f) {
+  if (store.spare_details)
+    f.details = std::move(store.spare_details);
+  else
+    f.details = std::make_unique<FuncDetails>();
   return *f.details;
 }
 
