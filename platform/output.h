@@ -110,6 +110,18 @@ class Output {
     std::memcpy(p + 2 + type.size(), "]\n", 2);
     commit(n);
   }
+  // put_int_left(v, 6) for 0 <= v < 100000, the most of the reports'
+  // numbers: blanks, then the digits over their start.
+  void put_short_left6(unsigned v) {
+    char* p = room(8);
+    if (p == nullptr) {
+      put_int_left(v, 6);
+      return;
+    }
+    std::memcpy(p, kBlanks, 8);
+    format_short(v, p);
+    commit(6);
+  }
   // put_left(s, width) for a text of at most eight bytes and a width of at
   // most eight (the digits of a line number in its column): the blanks and
   // the text in two fixed-size copies where the buffer has room.

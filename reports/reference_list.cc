@@ -22,6 +22,17 @@ void print_reference_list(Output& out, const ModuleTable& modules, const RefList
       column = 25;
     }
     // The counter is one past the line's length once this number is out.
+    if (r.line >= 0 && r.line < 100000) {
+      // Most numbers: six columns.
+      column += 6;
+      if (column > line_width) {
+        out.put('\n');
+        out.put_blanks(24);
+        column = 31;
+      }
+      out.put_short_left6(static_cast<unsigned>(r.line));
+      continue;
+    }
     int width = line_number_width(r.line);
     column += width;
     if (column > line_width) {

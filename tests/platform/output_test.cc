@@ -49,6 +49,20 @@ TEST(Output, IntegersPaddedOnTheRight) {
   EXPECT_EQ(out.text(), expected);
 }
 
+// Numbers of one to five digits in six columns, as "%-6d" writes them, in a
+// buffer often too full for the fixed-size copy.
+TEST(Output, ShortNumbersInSixColumns) {
+  vorn::Output out(-1, 64);
+  std::string expected;
+  for (unsigned v : {0u, 9u, 10u, 99u, 100u, 999u, 1000u, 9999u, 10000u, 99999u, 42u, 70001u, 5u}) {
+    out.put_short_left6(v);
+    char b[32];
+    std::snprintf(b, sizeof b, "%-6u", v);
+    expected += b;
+  }
+  EXPECT_EQ(out.text(), expected);
+}
+
 // Short texts in their column, near the end of a small buffer too, where
 // the two fixed-size copies have no room.
 TEST(Output, ShortTextsPaddedOnTheRight) {
