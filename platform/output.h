@@ -89,17 +89,18 @@ class Output {
     return buf_ + len_;
   }
   void commit(std::size_t n) { len_ += n; }
-  // "     %s [%s]\n", the head of an entry in the reports, written in place
-  // where the buffer has room for it.
-  void put_entry_head(std::string_view name, std::string_view type) {
-    const std::size_t n = name.size() + type.size() + 9;
+  // "     %s [%s]" and then close (a line end, or the blanks before a
+  // list), the head of an entry in the reports, written in place where the
+  // buffer has room for it.
+  void put_entry_head(std::string_view name, std::string_view type, std::string_view close = "]\n") {
+    const std::size_t n = name.size() + type.size() + 7 + close.size();
     char* p = room(n);
     if (p == nullptr) {
       put("     ");
       put(name);
       put(" [");
       put(type);
-      put("]\n");
+      put(close);
       return;
     }
     std::memcpy(p, kBlanks, 5);
@@ -107,7 +108,7 @@ class Output {
     p += 5 + name.size();
     std::memcpy(p, " [", 2);
     copy_short(p + 2, type.data(), type.size());
-    std::memcpy(p + 2 + type.size(), "]\n", 2);
+    copy_short(p + 2 + type.size(), close.data(), close.size());
     commit(n);
   }
   // put_int_left(v, 6) for 0 <= v < 100000, the most of the reports'

@@ -20,11 +20,7 @@ void print_global_variables(ReportContext& ctx, int line_width) {
       }
       const VarNode* v = globals[i];
       std::string_view type = type_name(ctx.scan, v->type);
-      out.put("     ");
-      out.put(v->name);
-      out.put(" [");
-      out.put(type);
-      out.put("]     ");
+      out.put_entry_head(v->name, type, "]     ");
       print_reference_list(out, ctx.modules, v->refs, line_width, static_cast<int>(v->name.size() + type.size() + 13));
       out.put('\n');
     }

@@ -87,9 +87,13 @@ TEST(Output, EntryHeadsAsPrintfWritesThem) {
   const char* types[] = {"int", "unknown", "a_typedef_name_of_some_length"};
   for (int i = 0; i < 45; ++i) {
     const std::string name(static_cast<std::size_t>(i), static_cast<char>('a' + i % 26));
-    out.put_entry_head(name, types[i % 3]);
+    const bool listed = i % 2 == 1;  // a global's head, its references after it
+    if (listed)
+      out.put_entry_head(name, types[i % 3], "]     ");
+    else
+      out.put_entry_head(name, types[i % 3]);
     char b[128];
-    std::snprintf(b, sizeof b, "     %s [%s]\n", name.c_str(), types[i % 3]);
+    std::snprintf(b, sizeof b, listed ? "     %s [%s]     " : "     %s [%s]\n", name.c_str(), types[i % 3]);
     expected += b;
   }
   EXPECT_EQ(out.text(), expected);
