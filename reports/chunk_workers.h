@@ -36,8 +36,8 @@ class ChunkWorkers {
   // Until every thread asked has been through the task.
   void wait();
   // Where memory runs short between tasks: the threads end, and give back
-  // their stacks, and the blocks go; the sections then go on alone. False while a task runs
-  // (its section's own relief stops its workers first).
+  // their stacks, and the blocks go; the sections then go on alone. False
+  // while a task runs (its section's own relief stops its workers first).
   bool stop_if_idle();
 
  private:

@@ -22,25 +22,18 @@ void print_reference_list(Output& out, const ModuleTable& modules, const RefList
       column = 25;
     }
     // The counter is one past the line's length once this number is out.
-    if (r.line >= 0 && r.line < 100000) {
-      // Most numbers: six columns.
-      column += 6;
-      if (column > line_width) {
-        out.put('\n');
-        out.put_blanks(24);
-        column = 31;
-      }
-      out.put_short_left6(static_cast<unsigned>(r.line));
-      continue;
-    }
-    int width = line_number_width(r.line);
+    const int width = line_number_width(r.line);
     column += width;
     if (column > line_width) {
       out.put('\n');
       out.put_blanks(24);
       column = 25 + width;
     }
-    out.put_int_left(r.line, static_cast<std::size_t>(width));
+    // Most numbers take six columns, written in place.
+    if (r.line >= 0 && r.line < 100000)
+      out.put_short_left6(static_cast<unsigned>(r.line));
+    else
+      out.put_int_left(r.line, static_cast<std::size_t>(width));
   }
 }
 

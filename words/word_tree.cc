@@ -18,7 +18,11 @@ namespace {
 
 constexpr std::size_t kShortKey = 64;
 
-char flipped(char c) { return static_cast<char>(static_cast<unsigned char>(c) ^ 0x80); }
+// The top bit of a byte, and of each of eight at once.
+constexpr unsigned char kFlip = 0x80;
+constexpr uint64_t kFlipEight = kFlip * 0x0101010101010101ull;
+
+char flipped(char c) { return static_cast<char>(static_cast<unsigned char>(c) ^ kFlip); }
 
 void append_flipped(std::string& out, std::string_view text) {
   for (char c : text) out.push_back(flipped(c));
@@ -137,7 +141,7 @@ bool check_word(WordTree& tree, std::string_view word, bool insert) {
     for (; i + 8 <= word.size(); i += 8) {
       uint64_t v;
       std::memcpy(&v, word.data() + i, 8);
-      v ^= 0x8080808080808080ull;
+      v ^= kFlipEight;
       std::memcpy(buf + i, &v, 8);
     }
     for (; i < word.size(); ++i) buf[i] = flipped(word[i]);
