@@ -44,8 +44,14 @@ void* map_table_memory(std::size_t bytes) {
 
 void unmap_table_memory(void* p, std::size_t bytes) { ::munmap(p, rounded(bytes)); }
 
-TableBlocks::~TableBlocks() {
+TableBlocks::~TableBlocks() { release(); }
+
+void TableBlocks::release() {
   for (void* b : blocks_) unmap_table_memory(b, kHugePageBytes);
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  used_ = kHugePageBytes;
+  ahead_ = false;
 }
 
 void* TableBlocks::take(std::size_t bytes) {

@@ -88,6 +88,8 @@ class TableBlocks {
   // made resident while it is filled. The filler must outlive its use
   // here, up to the next call.
   void set_filler(PageFiller* filler) { filler_ = filler; }
+  // Unmaps every block: nothing taken from them may be used after.
+  void release();
 
  private:
   std::vector<void*> blocks_;          // the block taken from last, then the one ahead, if any

@@ -211,6 +211,16 @@ class NameArena {
     cur_ = 0;
     used_ = 0;
   }
+  // Forgets every text and gives back the chunks (those of the blocks go
+  // with them).
+  void release() {
+    reset();
+    own_.clear();
+    own_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    big_.shrink_to_fit();
+  }
 
  private:
   static constexpr std::size_t kChunk = 16384;
@@ -383,6 +393,22 @@ class NameTable {
   void drop_index() {
     take_pending();
     std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+  }
+
+  // Empties the table and gives back all it holds, where clear keeps the
+  // records for the next names: a table that grew for one large input.
+  void release() {
+    take_pending();
+    std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    arena_.release();
+    blocks_.release();
+    std::vector<Node*>().swap(sorted_);
+    std::vector<Keyed>().swap(scratch_);
+    sorted_valid_ = false;
+    made_ = 0;
+    count_ = 0;
   }
 
   // A table of more than keep_slots slots (one large function's) is not

@@ -186,7 +186,9 @@ TEST(NameIndex, NamesFoundWhileTheBiggerIndexIsMadeResident) {
   for (Filler kind : {Filler::none, Filler::idle, Filler::busy}) {
     SCOPED_TRACE(static_cast<int>(kind));
     vorn::PageFiller filler;
-    if (kind != Filler::none) ASSERT_TRUE(filler.start());
+    if (kind != Filler::none) {
+      ASSERT_TRUE(filler.start());
+    }
     const std::size_t busy_bytes = std::size_t{64} << 20;
     void* busy = nullptr;
     if (kind == Filler::busy) {
@@ -204,7 +206,9 @@ TEST(NameIndex, NamesFoundWhileTheBiggerIndexIsMadeResident) {
     const int n = 600000;  // past the index of 2^19 slots, the first made resident
     for (int i = 0; i < n; ++i) {
       table.insert(name(i));
-      if (i % 1009 == 0) ASSERT_NE(nullptr, table.find(name(i / 2))) << i;
+      if (i % 1009 == 0) {
+        ASSERT_NE(nullptr, table.find(name(i / 2))) << i;
+      }
     }
     filler.stop();
     table.set_filler(nullptr);
