@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "driver/ahead_window.h"
 #include "platform/text_file.h"
 #include "scanner/include_follow.h"
 #include "scanner/include_stack.h"
@@ -10,10 +11,9 @@ namespace vorn {
 
 namespace {
 
-// Larger files are left to the run: the jobs ahead hold their whole text.
-constexpr off_t kAheadFileLimit = off_t{4} << 20;
 // A worker's cached word answers are dropped beyond this many names.
 constexpr std::size_t kWorkerCacheLimit = std::size_t{1} << 12;
+constexpr std::size_t kWorkerCacheRelease = std::size_t{1} << 16;
 // A spare job keeps buffers up to this size.
 constexpr std::size_t kSpareBuffer = std::size_t{1} << 13;
 
@@ -62,6 +62,7 @@ void reset_job(AheadJob& job) {
   job.passes = 0;
   job.held = 0;
   job.passed = false;
+  job.big = false;
 }
 
 void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
@@ -77,15 +78,20 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   r.end = ctx.scan.decl;
   prepare_bodies(ctx.symbols, r);
   job.scanned = true;
-  // Its table is kept: it fills up again with the next files.
-  if (ctx.words.cache.size() > kWorkerCacheLimit) ctx.words.cache.clear(4 * kWorkerCacheLimit);
+  // Its table is kept: it fills up again with the next files. One that
+  // grew for a large file (a generated table of definitions, names by the
+  // hundred thousand) gives back its memory.
+  if (ctx.words.cache.size() > kWorkerCacheRelease)
+    ctx.words.cache.release();
+  else if (ctx.words.cache.size() > kWorkerCacheLimit)
+    ctx.words.cache.clear(4 * kWorkerCacheLimit);
 }
 
 bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {
   if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
   if (!job.item.found) return false;
   struct stat st;
-  if (::stat(job.item.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kAheadFileLimit) return false;
+  if (::stat(job.item.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kAheadFileLimit) return false;
   size = static_cast<std::size_t>(st.st_size);
   return true;
 }

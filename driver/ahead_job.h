@@ -29,6 +29,7 @@ struct AheadJob {
   bool scanned = false;  // record holds its scan
   std::size_t held = 0;  // bytes of text and record counted against the budget
   bool passed = false;   // took its turn for the budget (or needed none)
+  bool big = false;      // held beyond the budget, as a file too large for it
   std::vector<char> text;
   ScanRecord record;
   bool done = false;

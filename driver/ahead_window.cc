@@ -92,6 +92,11 @@ void AheadWindow::retire_all(bool workers_gone) {
 }
 
 void AheadWindow::retire(std::unique_ptr<AheadJob> job, bool workers_gone) {
+  // Its memory goes soon after: the next big file may be read.
+  if (job->big) {
+    --big_jobs_;
+    job->big = false;
+  }
   if (workers_gone) {
     held_ -= job->held;
     return;
@@ -108,6 +113,10 @@ void AheadWindow::close() {
 void AheadWindow::drop(AheadJob& job) {
   held_ -= job.held;
   job.held = 0;
+  if (job.big) {
+    --big_jobs_;
+    job.big = false;
+  }
   drop_job(job);
 }
 
@@ -126,14 +135,18 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
   std::unique_lock<std::mutex> lock(mutex_);
   const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
   const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
+  const bool big = size > kAheadBigFile && size <= kAheadFileLimit;
   for (;;) {
     if (closed_ || short_) return false;
-    // In the run's order while room is short: a later file that took the
-    // room first would only leave the run waiting for this one. With room
-    // to spare, none waits for the turn of the one before: that wait is
-    // most of what keeps the workers from their files.
-    if (by_run || jobs_.front().get() == &job || (job.order == admit_next_ && held_ + guess <= kAheadBudget) ||
-        held_ + guess <= kAheadBudget / 2)
+    if (by_run || jobs_.front().get() == &job) break;
+    // A file too large for the budget waits only for the one before it
+    // held beyond it. The others go in the run's order while room is
+    // short: a later file that took the room first would only leave the
+    // run waiting for this one. With room to spare, none waits for the
+    // turn of the one before: that wait is most of what keeps the workers
+    // from their files.
+    if (big ? big_jobs_ == 0
+            : (job.order == admit_next_ && held_ + guess <= kAheadBudget) || held_ + guess <= kAheadBudget / 2)
       break;
     // The files the run is through with count until they are given back.
     if (!used_.empty() || !loose_.empty())
@@ -141,8 +154,14 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
     else
       room_.wait(lock);
   }
-  held_ += guess;
-  job.held += guess;
+  if (big) {
+    // Counted apart: the budget stays the others'.
+    ++big_jobs_;
+    job.big = true;
+  } else {
+    held_ += guess;
+    job.held += guess;
+  }
   pass_turn(job);
   return true;
 }
@@ -162,6 +181,7 @@ void AheadWindow::settle(AheadJob& job) {
   std::lock_guard<std::mutex> lock(mutex_);
   // A file not read ahead takes no turn for the room.
   pass_turn(job);
+  if (job.big) return;
   if (job.scanned && job.passes == 1) {
     text_seen_ += bytes_of(job.text);
     record_seen_ += now - bytes_of(job.text);

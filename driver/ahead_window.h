@@ -26,6 +26,14 @@ namespace vorn {
 // the run waits for, is read whatever is held. The run's own file comes on
 // top, as it would with no worker.
 constexpr std::size_t kAheadBudget = std::size_t{32} << 20;
+// A file larger than this would take the budget's room from many: it is
+// read ahead beyond the budget, one such file at a time. Few trees have
+// them, and those are generated tables of definitions (a whole kernel tree
+// has thirty, together a fifth of its text), which the run would otherwise
+// scan itself while the stage waits.
+constexpr std::size_t kAheadBigFile = std::size_t{4} << 20;
+// Larger files are left to the run: the jobs ahead hold their whole text.
+constexpr std::size_t kAheadFileLimit = std::size_t{32} << 20;
 
 // One lock, mutex(), guards the window; those who wait on the window (the
 // workers for a job, the run for the oldest) wait under it too. Only the
@@ -139,6 +147,7 @@ class AheadWindow {
   // Bytes the jobs hold, charged or counted: written under the lock, read
   // without it by the run, which asks after every file.
   std::atomic<std::size_t> held_{0};
+  std::size_t big_jobs_ = 0;     // jobs held beyond the budget, until retired
   uint64_t admit_next_ = 0;      // the job whose turn at the budget it is
   std::size_t text_seen_ = 0;    // bytes of the files scanned ahead so far
   std::size_t record_seen_ = 0;  // and of their records

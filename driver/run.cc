@@ -22,6 +22,7 @@
 #include "platform/malloc_arenas.h"
 #include "platform/text_file.h"
 #include "platform/memory_relief.h"
+#include "platform/page_filler.h"
 #include "platform/worker_thread.h"
 #include "reports/chunk_workers.h"
 #include "reports/page.h"
@@ -135,11 +136,28 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
     // could have saved.
     const bool staged = workers >= kStagedWorkers && !address_space_limited();
     ScanAhead ahead(ctx, staged ? workers - 1 : workers);
+    // The big trees' fresh memory made resident on a thread of its own
+    // while the stage and the run fill them; given up once the stage has
+    // stopped.
+    PageFiller filler;
+    struct Filled {
+      SymbolStore& symbols;
+      PageFiller& filler;
+      ~Filled() {
+        filler.stop();
+        symbols.global_tree.set_filler(nullptr);
+        symbols.func_tree.set_filler(nullptr);
+      }
+    } filled{ctx.symbols, filler};
     // Stopped before the records it reads go.
     GlobalStage stage(ctx.symbols, ctx.work_file);
     if (staged && stage.start()) {
       apply.set_stage(&stage);
       ctx.ahead_counts.staged = true;
+      if (filler.start()) {
+        ctx.symbols.global_tree.set_filler(&filler);
+        ctx.symbols.func_tree.set_filler(&filler);
+      }
     }
     bool more = true;
     while (ahead.workers() > 0 || !ahead.empty()) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/page_filler.h"
+
 namespace vorn {
 
 namespace {
@@ -42,19 +44,38 @@ void* map_table_memory(std::size_t bytes) {
 
 void unmap_table_memory(void* p, std::size_t bytes) { ::munmap(p, rounded(bytes)); }
 
-TableBlocks::~TableBlocks() {
+TableBlocks::~TableBlocks() { release(); }
+
+void TableBlocks::release() {
   for (void* b : blocks_) unmap_table_memory(b, kHugePageBytes);
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  used_ = kHugePageBytes;
+  ahead_ = false;
 }
 
 void* TableBlocks::take(std::size_t bytes) {
   if (used_ + bytes > kHugePageBytes) {
-    blocks_.reserve(blocks_.size() + 1);
-    void* b = map_table_memory(kHugePageBytes);
-    if (b == nullptr) return nullptr;
-    blocks_.push_back(b);
+    if (ahead_) {
+      ahead_ = false;
+    } else {
+      blocks_.reserve(blocks_.size() + 1);
+      void* b = map_table_memory(kHugePageBytes);
+      if (b == nullptr) return nullptr;
+      blocks_.push_back(b);
+    }
     used_ = 0;
+    if (filler_ != nullptr) {
+      // The one ahead; without room for it, the next is mapped when due.
+      blocks_.reserve(blocks_.size() + 1);
+      if (void* next = map_table_memory(kHugePageBytes)) {
+        blocks_.push_back(next);
+        ahead_ = true;
+        filler_->fill(next, kHugePageBytes, nullptr);
+      }
+    }
   }
-  void* p = static_cast<char*>(blocks_.back()) + used_;
+  void* p = static_cast<char*>(blocks_[blocks_.size() - 1 - (ahead_ ? 1 : 0)]) + used_;
   used_ += bytes;
   return p;
 }

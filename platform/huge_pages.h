@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace vorn {
+
+class PageFiller;
 
 // Blocks of at least this size are mapped apart; smaller ones come from the
 // heap, where a huge page would mostly hold other things.
@@ -22,6 +26,9 @@ void* map_table_memory(std::size_t bytes);
 void unmap_table_memory(void* p, std::size_t bytes);
 
 // An allocator for such tables: large blocks are mapped, small ones are not.
+// Either comes zeroed, and a value made without arguments is those zero
+// bytes (T's default must be all zeros): a big table's pages are first
+// touched where it is filled, or made resident ahead (PageFiller).
 template <class T>
 struct TableAllocator {
   using value_type = T;
@@ -41,7 +48,15 @@ struct TableAllocator {
         handler();
       }
     }
-    return std::allocator<T>().allocate(n);
+    T* p = std::allocator<T>().allocate(n);
+    std::memset(static_cast<void*>(p), 0, bytes);
+    return p;
+  }
+  template <class U>
+  void construct(U*) {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   void deallocate(T* p, std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
@@ -69,9 +84,18 @@ class TableBlocks {
   // null when the system gives no block.
   void* take(std::size_t bytes);
 
+  // With a filler (null: none), each block has the next one mapped and
+  // made resident while it is filled. The filler must outlive its use
+  // here, up to the next call.
+  void set_filler(PageFiller* filler) { filler_ = filler; }
+  // Unmaps every block: nothing taken from them may be used after.
+  void release();
+
  private:
-  std::vector<void*> blocks_;
-  std::size_t used_ = kHugePageBytes;  // of the newest block
+  std::vector<void*> blocks_;          // the block taken from last, then the one ahead, if any
+  std::size_t used_ = kHugePageBytes;  // of the block taken from
+  bool ahead_ = false;                 // whether the newest block is the one ahead
+  PageFiller* filler_ = nullptr;
 };
 
 }  // namespace vorn

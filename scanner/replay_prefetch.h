@@ -18,6 +18,11 @@ namespace vorn {
 // newest reference, or the record the slot names.
 inline constexpr std::size_t kFarAhead = 8;
 inline constexpr std::size_t kNearAhead = 4;
+// Farther still, what those prefetches read first: the event (written on
+// another thread, often long before) and then its name's entry, with the
+// hash and the hint.
+inline constexpr std::size_t kEventAhead = 16;
+inline constexpr std::size_t kNameAhead = 12;
 
 enum class BigTree : uint8_t { none, global, func };
 
@@ -72,6 +77,14 @@ inline bool staged_event(const ScanRecord::Event& e) {
   const std::vector<ScanRecord::Event>& events = record.events;
   if (order == nullptr) count = events.size();
   const auto event = [&](std::size_t i) -> const ScanRecord::Event& { return events[order ? order[i] : i]; };
+  if (next + kEventAhead < count) __builtin_prefetch(&event(next + kEventAhead));
+  if (next + kNameAhead < count) {
+    const ScanRecord::Event& e = event(next + kNameAhead);
+    if (in_trees(tree_of(e), trees) != BigTree::none) {
+      __builtin_prefetch(&record.name_list[e.name]);
+      __builtin_prefetch(&hints[e.name]);
+    }
+  }
   if (next + kFarAhead < count) {
     const ScanRecord::Event& e = event(next + kFarAhead);
     switch (in_trees(tree_of(e), trees)) {

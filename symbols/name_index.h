@@ -6,16 +6,19 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <new>
 #include <vector>
 
 #include "platform/huge_pages.h"
+#include "platform/page_filler.h"
 #include "platform/worker_thread.h"
 
 namespace vorn {
@@ -216,6 +219,16 @@ class NameArena {
     cur_ = 0;
     used_ = 0;
   }
+  // Forgets every text and gives back the chunks (those of the blocks go
+  // with them).
+  void release() {
+    reset();
+    own_.clear();
+    own_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    big_.shrink_to_fit();
+  }
 
  private:
   static constexpr std::size_t kChunk = 16384;
@@ -333,6 +346,17 @@ class NameTable {
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
 
+  // With a filler (null: none), the memory of a big table is made resident
+  // ahead of its use: the next block of records and texts, and a bigger
+  // index, which the table takes once it is resident, holding names in the
+  // one it has meanwhile. The filler must outlive its use here, up to the
+  // next call; to go, it is stopped first.
+  void set_filler(PageFiller* filler) {
+    if (filler == nullptr) take_pending();
+    filler_ = filler;
+    blocks_.set_filler(filler);
+  }
+
   // Records in ascending unsigned byte order of their names. The order is
   // kept until the next insertion: the reports walk the same trees again.
   // A big tree is sorted on up to `threads` threads, by buckets of the
@@ -374,12 +398,32 @@ class NameTable {
   // Frees the hash index of a table no longer searched (the global tree
   // once the files are read, whose sort takes the room). A search after it
   // walks the records; an insertion builds the index again.
-  void drop_index() { std::vector<Slot, TableAllocator<Slot>>().swap(slots_); }
+  void drop_index() {
+    take_pending();
+    std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+  }
+
+  // Empties the table and gives back all it holds, where clear keeps the
+  // records for the next names: a table that grew for one large input.
+  void release() {
+    take_pending();
+    std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    arena_.release();
+    blocks_.release();
+    std::vector<Node*>().swap(sorted_);
+    std::vector<Keyed>().swap(scratch_);
+    sorted_valid_ = false;
+    made_ = 0;
+    count_ = 0;
+  }
 
   // A table of more than keep_slots slots (one large function's) is not
   // kept for the next filling; a smaller one is emptied slot by slot, at
   // the cost of what it held.
   void clear(std::size_t keep_slots = 4096) {
+    take_pending();
     if (slots_.size() > keep_slots) {
       std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
     } else if (slots_.size() <= 64 * count_) {
@@ -615,18 +659,50 @@ class NameTable {
   static constexpr std::size_t kDenseSlots = std::size_t{1} << 21;
 
   void grow() {
-    std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
-    // After drop_index every record is placed again from its name.
-    const bool dropped = slots_.empty() && count_ != 0;
-    while (too_full(count_ + 1, size)) size *= 2;
-    std::vector<Slot, TableAllocator<Slot>> old(size);
-    old.swap(slots_);
-    if (dropped) {
-      for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
-      return;
+    if (pending_.empty()) {
+      std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
+      // After drop_index every record is placed again from its name.
+      const bool dropped = slots_.empty() && count_ != 0;
+      while (too_full(count_ + 1, size)) size *= 2;
+      if (filler_ == nullptr || dropped || size * sizeof(Slot) < kFilledFrom) {
+        std::vector<Slot, TableAllocator<Slot>> old(size);
+        old.swap(slots_);
+        if (dropped) {
+          for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
+          return;
+        }
+        place_all(old);
+        return;
+      }
+      pending_done_ = std::make_unique<std::atomic<bool>>(false);
+      std::vector<Slot, TableAllocator<Slot>>(size).swap(pending_);
+      filler_->fill(pending_.data(), size * sizeof(Slot), pending_done_.get());
     }
-    // In the order of the smaller table: the writes go through the bigger
-    // one from its start to its end, not all over it.
+    // Until the bigger index is resident, the one there takes names up to
+    // three quarters full.
+    if (!pending_done_->load(std::memory_order_acquire) && (count_ + 1) * 4 <= slots_.size() * 3) return;
+    take_pending();
+  }
+
+  // An index made resident ahead is used from this many bytes on: a
+  // smaller one is soon faulted in.
+  static constexpr std::size_t kFilledFrom = 2 * kHugePageBytes;
+
+  // The pending index, once resident, takes the place of the one there.
+  void take_pending() {
+    if (pending_.empty()) return;
+    // The filler seldom keeps it long past the three quarters.
+    while (!pending_done_->load(std::memory_order_acquire)) std::this_thread::yield();
+    pending_.swap(slots_);
+    place_all(pending_);
+    std::vector<Slot, TableAllocator<Slot>>().swap(pending_);
+    pending_done_.reset();
+  }
+
+  // The slots of a smaller index placed in this one, in its order: the
+  // writes go through the bigger one from its start to its end, not all
+  // over it.
+  void place_all(const std::vector<Slot, TableAllocator<Slot>>& old) {
     for (const Slot& slot : old)
       if (slot.index != 0) place(slot);
   }
@@ -675,6 +751,10 @@ class NameTable {
   std::size_t made_ = 0;            // records made; the first count_ are in use
   std::vector<Slot, TableAllocator<Slot>> slots_;
   std::size_t count_ = 0;
+  PageFiller* filler_ = nullptr;
+  // The bigger index being made resident, and whether it is.
+  std::vector<Slot, TableAllocator<Slot>> pending_;
+  std::unique_ptr<std::atomic<bool>> pending_done_;
 };
 
 }  // namespace vorn

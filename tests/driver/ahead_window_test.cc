@@ -28,6 +28,13 @@ struct Window {
   }
 };
 
+// A job read within the budget whose record turned out to hold bytes.
+void hold(vorn::AheadWindow& w, vorn::AheadJob& job, std::size_t bytes) {
+  EXPECT_TRUE(w.reserve(job, kMiB));
+  job.record.names.resize(bytes);
+  w.settle(job);
+}
+
 TEST(AheadWindow, FilesWaitTheirTurnAndForRoomTheRunGivesBack) {
   Window t;
   EXPECT_TRUE(t.w.reserve(*t.job[0], 2 * vorn::kAheadBudget));  // the oldest, though it does not fit
@@ -55,7 +62,7 @@ TEST(AheadWindow, WithRoomToSpareAFileDoesNotWaitForTheTurnOfTheOneBefore) {
     EXPECT_TRUE(let_in);
   }
   Window t;
-  EXPECT_TRUE(t.w.reserve(*t.job[0], vorn::kAheadBudget / 4));  // over half the budget, guessed
+  hold(t.w, *t.job[0], vorn::kAheadBudget / 2);  // over half the budget
   auto third = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[2], kMiB); });
   EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);  // the second's turn
   t.w.settle(*t.job[1]);
@@ -67,7 +74,7 @@ TEST(AheadWindow, WithRoomToSpareAFileDoesNotWaitForTheTurnOfTheOneBefore) {
 // run, and counts against the budget until it is.
 TEST(AheadWindow, TheTextOfAJobKeptForTheStageCountsUntilAWorkerFreesIt) {
   Window t;
-  EXPECT_TRUE(t.w.reserve(*t.job[0], vorn::kAheadBudget));
+  EXPECT_TRUE(t.w.reserve(*t.job[0], kMiB));
   t.job[0]->text.resize(vorn::kAheadBudget + kMiB);
   t.w.settle(*t.job[0]);
   t.w.settle(*t.job[1]);
@@ -88,6 +95,26 @@ TEST(AheadWindow, AJobKeptForTheGlobalStageHoldsItsRoomUntilTheStageIsThrough) {
   t.w.pop(false, 1, 0);  // the stage has one piece of it yet to apply
   EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);
   t.w.pop(false, 1, 1);  // by the next pop it has
+  ASSERT_EQ(third.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(third.get());
+}
+
+// A file too large for the budget is read beside it, not in it: the files
+// after it still find room, and the next such file waits until the run
+// (and the stage) are through with it.
+TEST(AheadWindow, AFileTooLargeForTheBudgetIsHeldBesideItOneAtATime) {
+  Window t;
+  EXPECT_TRUE(t.w.reserve(*t.job[0], kMiB));
+  t.w.settle(*t.job[0]);
+  EXPECT_TRUE(t.w.reserve(*t.job[1], vorn::kAheadFileLimit));  // not the oldest, yet let in
+  t.job[1]->text.resize(vorn::kAheadFileLimit);
+  t.w.settle(*t.job[1]);
+  EXPECT_TRUE(t.w.within_budget());
+  auto third = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[2], 2 * vorn::kAheadBigFile); });
+  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);  // the big one before it is held
+  t.w.pop(false);
+  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);
+  t.w.pop(false);  // now the oldest, which is read whatever is held
   ASSERT_EQ(third.wait_for(10s), std::future_status::ready);
   EXPECT_TRUE(third.get());
 }

@@ -82,8 +82,8 @@ std::string source_file(Dice& dice, int k) {
 }
 
 // Writes the fixture: a first file that fills the type table, generated
-// sources, headers (some leave the state changed), a file too large to be
-// scanned ahead. Returns the command line's specifications.
+// sources, headers (some leave the state changed), a file too large for
+// the budget. Returns the command line's specifications.
 std::vector<std::string> write_fixture(const TempDir& dir) {
   write_file(dir / "res_word.txt", vorn_test::read_file(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
   write_file(dir / "win_res.txt", "WndProc_*\nHWND\n");
@@ -107,8 +107,8 @@ std::vector<std::string> write_fixture(const TempDir& dir) {
   }
   std::string big;
   while (big.size() < (std::size_t{5} << 20)) big += "int big_" + std::to_string(big.size()) + "(void)\n{\n  helper();\n}\n";
-  // Left to the run, and leaving a state the file after it does not assume:
-  // only the run can scan that one again.
+  // Held beside the budget, and leaving a state the file after it does not
+  // assume.
   big += "int big_tail";
   write_file(dir / "c_big.c", big);
   write_file(dir / "d_last.c", "int last_global;\nint main(void)\n{\n  last_global = f_0_1();\n}\n");

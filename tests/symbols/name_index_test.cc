@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/huge_pages.h"
+#include "platform/page_filler.h"
 #include "symbols/name_index.h"
 
 namespace {
@@ -173,6 +175,48 @@ TEST(NameIndex, MillionsOfNamesAcrossTheDenserGrowth) {
   for (int i = 0; i < n; i += 7) ASSERT_NE(nullptr, table.find(name(i))) << i;
   for (int i = n; i < n + 1000; ++i) ASSERT_EQ(nullptr, table.find(name(i))) << i;
   EXPECT_EQ(static_cast<std::size_t>(n), table.size());
+}
+
+// With a filler the bigger index is taken once it is resident, and the
+// index there holds the names meanwhile: every name is found at every step,
+// whether the filler has a thread, has none, or is kept busy with other
+// memory so that the table waits for it.
+TEST(NameIndex, NamesFoundWhileTheBiggerIndexIsMadeResident) {
+  enum class Filler { none, idle, busy };
+  for (Filler kind : {Filler::none, Filler::idle, Filler::busy}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    vorn::PageFiller filler;
+    if (kind != Filler::none) {
+      ASSERT_TRUE(filler.start());
+    }
+    const std::size_t busy_bytes = std::size_t{64} << 20;
+    void* busy = nullptr;
+    if (kind == Filler::busy) {
+      busy = vorn::map_table_memory(busy_bytes);
+      ASSERT_NE(nullptr, busy);
+      filler.fill(busy, busy_bytes, nullptr);
+    }
+    vorn::NameTable<Entry> table;
+    table.set_filler(&filler);
+    const auto name = [](int i) {
+      std::string s = "filled_";
+      s += std::to_string(i);
+      return s;
+    };
+    const int n = 600000;  // past the index of 2^19 slots, the first made resident
+    for (int i = 0; i < n; ++i) {
+      table.insert(name(i));
+      if (i % 1009 == 0) {
+        ASSERT_NE(nullptr, table.find(name(i / 2))) << i;
+      }
+    }
+    filler.stop();
+    table.set_filler(nullptr);
+    for (int i = 0; i < n; i += 5) ASSERT_NE(nullptr, table.find(name(i))) << i;
+    ASSERT_EQ(nullptr, table.find(name(n)));
+    EXPECT_EQ(static_cast<std::size_t>(n), table.size());
+    if (busy != nullptr) vorn::unmap_table_memory(busy, busy_bytes);
+  }
 }
 
 }  // namespace
