@@ -53,27 +53,24 @@ uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
 }
 
 void ScanRecord::add_symbol(Op op, SymbolKind kind, uint32_t name, int line, int depth, const DeclState& d) {
-  Event e{};
+  // Filled where it lies: an event made aside and copied in is read back
+  // whole from the narrow stores that made it, which stalls.
+  Event& e = events.emplace_back();
   e.name = name;
   e.line = line;
   e.depth = depth;
   e.decl = decl_facts(d);
   e.op = op;
   e.kind = kind;
-  events.push_back(e);
 }
 
-void ScanRecord::add_close() {
-  Event e{};
-  e.op = kClose;
-  events.push_back(e);
-}
+void ScanRecord::add_close() { events.emplace_back().op = kClose; }
 
 void ScanRecord::add_window_proc(std::string_view name) {
-  Event e{};
-  e.name = intern(name, hash_name(name));
+  const uint32_t at = intern(name, hash_name(name));
+  Event& e = events.emplace_back();
+  e.name = at;
   e.op = kWindowProc;
-  events.push_back(e);
 }
 
 namespace {
@@ -113,9 +110,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
 }  // namespace
 
 ScanRecord::IncludePoint& ScanRecord::add_include(std::string_view rest, const DeclState& d, const FileScan& fs) {
-  Event e{};
-  e.op = kInclude;
-  events.push_back(e);
+  events.emplace_back().op = kInclude;
   includes.push_back(IncludePoint{std::string(rest), d, fs, nullptr});
   return includes.back();
 }
