@@ -53,27 +53,24 @@ uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
 }
 
 void ScanRecord::add_symbol(Op op, SymbolKind kind, uint32_t name, int line, int depth, const DeclState& d) {
-  Event e{};
+  // Filled where it lies: an event made aside and copied in is read back
+  // whole from the narrow stores that made it, which stalls.
+  Event& e = events.emplace_back();
   e.name = name;
   e.line = line;
   e.depth = depth;
   e.decl = decl_facts(d);
   e.op = op;
   e.kind = kind;
-  events.push_back(e);
 }
 
-void ScanRecord::add_close() {
-  Event e{};
-  e.op = kClose;
-  events.push_back(e);
-}
+void ScanRecord::add_close() { events.emplace_back().op = kClose; }
 
 void ScanRecord::add_window_proc(std::string_view name) {
-  Event e{};
-  e.name = intern(name, hash_name(name));
+  const uint32_t at = intern(name, hash_name(name));
+  Event& e = events.emplace_back();
+  e.name = at;
   e.op = kWindowProc;
-  events.push_back(e);
 }
 
 namespace {
@@ -104,7 +101,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
     scan_file(scanner, std::string_view(header->text.data(), header->text.size()));
     --scan.include_depth;
     header->record->end = scan.decl;
-    prepare_bodies(ahead.symbols, *header->record);
+    prepare_bodies(ahead.symbols, *header->record, ahead.for_stage);
     scan.decl = at.decl;
   }
   at.header = std::move(header);
@@ -113,9 +110,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
 }  // namespace
 
 ScanRecord::IncludePoint& ScanRecord::add_include(std::string_view rest, const DeclState& d, const FileScan& fs) {
-  Event e{};
-  e.op = kInclude;
-  events.push_back(e);
+  events.emplace_back().op = kInclude;
   includes.push_back(IncludePoint{std::string(rest), d, fs, nullptr});
   return includes.back();
 }
@@ -139,7 +134,7 @@ void RecordingSink::include(std::string_view rest, const FileScan& fs) {
   scan_header_ahead(options_, words_, scan_, ahead_, record_.add_include(rest, scan_.decl, fs));
 }
 
-void prepare_bodies(SymbolStore& s, ScanRecord& record) {
+void prepare_bodies(SymbolStore& s, ScanRecord& record, bool for_stage) {
   // The body's function: the run's own entry is not known here, and all a
   // body needs of it is its collections.
   FuncNode body;
@@ -212,9 +207,11 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const ScanRecord::Event& e) { return e.ahead == ScanRecord::kLocalUse; }),
                events.end());
-  // With a global stage each side goes through its own events only.
+  // With a global stage each side goes through its own events only;
+  // without one, the run goes through them all.
   record.run_events.clear();
   record.stage_events.clear();
+  if (!for_stage) return;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ScanRecord::Event& e = events[i];
     const bool staged = staged_event(e);

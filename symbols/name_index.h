@@ -43,26 +43,34 @@ inline uint64_t tail_bytes(const char* p, std::size_t n, bool whole) {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
+// The high and low halves of a * b, folded: one multiplication mixes every
+// bit of both into every bit of the result.
+inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+#else
+  uint64_t h = a * b;
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 32);
+#endif
+}
+
 // The hash of a text: its whole eight-byte blocks, then the rest (tail).
+// Short: it stands before the first slot of every lookup.
 inline uint64_t hash_blocks(const char*& p, std::size_t& n) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0x100000001B3ull);
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
   while (n >= 8) {
     uint64_t v;
     std::memcpy(&v, p, 8);
-    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
+    h = fold_multiply(h ^ v, 0xFF51AFD7ED558CCDull);
     p += 8;
     n -= 8;
   }
   return h;
 }
-inline uint64_t hash_tail(uint64_t h, uint64_t tail) {
-  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 29;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 32;
-  return h;
-}
+inline uint64_t hash_tail(uint64_t h, uint64_t tail) { return fold_multiply(h ^ tail, 0xC4CEB9FE1A85EC53ull); }
 
 inline uint64_t hash_name(std::string_view s) {
   const char* p = s.data();
