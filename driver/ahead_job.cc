@@ -69,14 +69,15 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
   // Headers are searched from the specification's directory first.
-  const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.symbols};
+  const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.symbols,
+                        ctx.for_stage};
   r.start = start;
   ctx.scan.decl = start;
   RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
   Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
   scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
   r.end = ctx.scan.decl;
-  prepare_bodies(ctx.symbols, r);
+  prepare_bodies(ctx.symbols, r, ctx.for_stage);
   job.scanned = true;
   // Its table is kept: it fills up again with the next files. One that
   // grew for a large file (a generated table of definitions, names by the

@@ -45,6 +45,7 @@ struct AheadWorker {
   ScanState scan;
   SymbolStore symbols;
   HeaderHints* header_hints = nullptr;
+  bool for_stage = true;  // the records may be applied with a global stage
 };
 
 template <class T>

@@ -135,7 +135,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
     // the stage's failure to allocate would end a run the run's reliefs
     // could have saved.
     const bool staged = workers >= kStagedWorkers && !address_space_limited();
-    ScanAhead ahead(ctx, staged ? workers - 1 : workers);
+    ScanAhead ahead(ctx, staged ? workers - 1 : workers, staged);
     // The big trees' fresh memory made resident on a thread of its own
     // while the stage and the run fill them; given up once the stage has
     // stopped.

@@ -20,7 +20,7 @@ bool starts_apart(const AheadJob& first, const AheadJob& second) {
 
 bool can_scan_ahead(const RunContext& ctx, int workers) { return scan_ahead_possible(ctx.scan.type_count(), workers); }
 
-ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
+ScanAhead::ScanAhead(const RunContext& ctx, int workers, bool for_stage) : run_(ctx), for_stage_(for_stage) {
   // Each worker copies the words and types on its own thread, while the
   // run goes on: neither changes once the type table is full. A worker
   // that cannot be had (no memory for its context, no thread) is done
@@ -38,6 +38,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers) : run_(ctx) {
       w->options = scan_options(ctx.options);
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
+      w->for_stage = for_stage;
       c = w.get();
       contexts_.push_back(std::move(w));
     } catch (const std::bad_alloc&) {
@@ -125,6 +126,7 @@ AheadWorker* ScanAhead::run_worker() {
     w->options = scan_options(run_.options);
     w->search_paths = run_.search_paths;
     w->header_hints = &headers_;
+    w->for_stage = for_stage_;
     w->words.word_tree = run_.words.word_tree;
     w->scan.type_table = run_.scan.type_table;
     run_worker_ = std::move(w);

@@ -30,8 +30,9 @@ class ScanAhead {
  public:
   // The workers copy what the scanner reads of ctx: options, words, types.
   // Up to workers of them: as many as the system gives threads for, maybe
-  // none (workers() says).
-  ScanAhead(const RunContext& ctx, int workers);
+  // none (workers() says). for_stage: a global stage may apply the
+  // records' part of the global tree.
+  ScanAhead(const RunContext& ctx, int workers, bool for_stage);
   ~ScanAhead();
   ScanAhead(const ScanAhead&) = delete;
   ScanAhead& operator=(const ScanAhead&) = delete;
@@ -100,6 +101,7 @@ class ScanAhead {
   std::size_t idle_ = 0;  // workers waiting for a job
   std::atomic<int> fallbacks_{0};
   const RunContext& run_;
+  const bool for_stage_;
   std::unique_ptr<AheadWorker> run_worker_;
   bool run_worker_tried_ = false;
   bool run_broken_ = false;

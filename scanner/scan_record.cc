@@ -101,7 +101,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
     scan_file(scanner, std::string_view(header->text.data(), header->text.size()));
     --scan.include_depth;
     header->record->end = scan.decl;
-    prepare_bodies(ahead.symbols, *header->record);
+    prepare_bodies(ahead.symbols, *header->record, ahead.for_stage);
     scan.decl = at.decl;
   }
   at.header = std::move(header);
@@ -134,7 +134,7 @@ void RecordingSink::include(std::string_view rest, const FileScan& fs) {
   scan_header_ahead(options_, words_, scan_, ahead_, record_.add_include(rest, scan_.decl, fs));
 }
 
-void prepare_bodies(SymbolStore& s, ScanRecord& record) {
+void prepare_bodies(SymbolStore& s, ScanRecord& record, bool for_stage) {
   // The body's function: the run's own entry is not known here, and all a
   // body needs of it is its collections.
   FuncNode body;
@@ -207,9 +207,11 @@ void prepare_bodies(SymbolStore& s, ScanRecord& record) {
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const ScanRecord::Event& e) { return e.ahead == ScanRecord::kLocalUse; }),
                events.end());
-  // With a global stage each side goes through its own events only.
+  // With a global stage each side goes through its own events only;
+  // without one, the run goes through them all.
   record.run_events.clear();
   record.stage_events.clear();
+  if (!for_stage) return;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ScanRecord::Event& e = events[i];
     const bool staged = staged_event(e);

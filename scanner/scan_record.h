@@ -112,8 +112,9 @@ struct ScanRecord {
 
 // Makes ahead, on a worker, the detail records of the whole function bodies
 // in record (those with no header, prototype or other definition between
-// their definition and their close), and marks their events.
-void prepare_bodies(SymbolStore& store, ScanRecord& record);
+// their definition and their close), and marks their events; for_stage:
+// lists apart the events a global stage applies and those the run does.
+void prepare_bodies(SymbolStore& store, ScanRecord& record, bool for_stage);
 
 // What a worker's scan ahead reads besides the scanner's own state: where
 // headers are searched, which of them it may take on, and its own store,
@@ -125,6 +126,7 @@ struct AheadScan {
   uint64_t order = 0;                   // the file's place in the run's order
   uint32_t pass = 0;                    // the file's scans before this one
   SymbolStore& symbols;
+  bool for_stage = true;  // its records may be applied with a global stage
 };
 
 // The sink of a scan ahead: what the scan finds goes into a record, and a
