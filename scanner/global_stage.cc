@@ -11,9 +11,11 @@ namespace vorn {
 
 namespace {
 
-// A wait spins this many rounds before it sleeps: a file's two halves take
-// about as long, so the one that is through first seldom waits long.
-constexpr int kSpins = 1 << 12;
+// A wait spins this many rounds (a few milliseconds) before it sleeps: a
+// file's two halves take about as long, so the one that is through first
+// seldom waits long, and a side asleep costs the other a wake, a system
+// call that is slow on a virtual machine.
+constexpr int kSpins = 1 << 16;
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
