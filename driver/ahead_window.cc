@@ -8,6 +8,11 @@ namespace vorn {
 namespace {
 
 constexpr std::size_t kJobsPerWorker = 12;
+// With few workers the window is no smaller than this: the run's thread
+// stops now and then for a few milliseconds (a header to scan itself, a
+// huge page to fault in), in which one worker fills twenty-four jobs and
+// then waits (kernel-core, two threads: it waited 32 to 98 ms a run).
+constexpr std::size_t kLeastJobs = 64;
 // Jobs are added this many at a time, or half the window if that is less.
 constexpr std::size_t kBatch = 8;
 // What a worker holds of its own, its files apart, as charged to the budget.
@@ -19,7 +24,7 @@ void AheadWindow::open(std::size_t workers) {
   std::lock_guard<std::mutex> lock(mutex_);
   // The run scans ahead too while it would wait: its lead counts as a
   // worker's.
-  window_ = workers == 0 ? 0 : kJobsPerWorker * (workers + 1);
+  window_ = workers == 0 ? 0 : std::max(kJobsPerWorker * (workers + 1), kLeastJobs);
   batch_ = std::min(kBatch, window_ / 2);
   // A worker's own state (its context, its stack, its caches) is part of
   // what the workers hold: it comes off the budget first.

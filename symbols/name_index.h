@@ -23,6 +23,18 @@
 
 namespace vorn {
 
+// The low n bytes of a word, for n from 0 to 8: one load, where a shift
+// would need a test for n = 8 (a shift by 64 is undefined).
+inline constexpr uint64_t kLowBytes[9] = {0,
+                                          0xFFull,
+                                          0xFFFFull,
+                                          0xFFFFFFull,
+                                          0xFFFFFFFFull,
+                                          0xFFFFFFFFFFull,
+                                          0xFFFFFFFFFFFFull,
+                                          0xFFFFFFFFFFFFFFull,
+                                          ~uint64_t{0}};
+
 // The last n bytes (n < 8) of a text, at p, as a little-endian number with
 // zeros above: loaded in a few fixed-size pieces, never past the text's end
 // nor, when the text is at least eight long (whole), before its start.
@@ -88,7 +100,7 @@ inline uint64_t hash_name_padded(std::string_view s) {
   const uint64_t h = hash_blocks(p, n);
   uint64_t v;
   std::memcpy(&v, p, 8);
-  return hash_tail(h, v & ((uint64_t{1} << (8 * n)) - 1));
+  return hash_tail(h, v & kLowBytes[n]);
 }
 
 // Equal texts; most names are short, and a call of memcmp costs more than
@@ -136,11 +148,11 @@ class Name {
     uint64_t a0, b0;
     std::memcpy(&a0, bytes_, 8);
     std::memcpy(&b0, q, 8);
-    if (n <= 8) return ((a0 ^ b0) & (n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1)) == 0;
+    if (n <= 8) return ((a0 ^ b0) & kLowBytes[n]) == 0;
     uint32_t a1, b1;
     std::memcpy(&a1, bytes_ + 8, 4);
     std::memcpy(&b1, q + 8, 4);
-    return a0 == b0 && ((a1 ^ b1) & ((uint64_t{1} << (8 * (n - 8))) - 1)) == 0;
+    return a0 == b0 && ((a1 ^ b1) & kLowBytes[n - 8]) == 0;
   }
 
   const char* data() const {

@@ -63,7 +63,7 @@ void record_call(At& at, std::string_view name, int line) {
 
 // The node of name in tree, or null; the global tree answers from the hints
 // when it can.
-VarNode* locate(const At& at, VarTable& tree, std::string_view name, uint64_t h) {
+[[gnu::always_inline]] inline VarNode* locate(const At& at, VarTable& tree, std::string_view name, uint64_t h) {
   if (&tree == &at.s.global_tree && hinted(at.hint, name)) {
     NameHints& hints = *at.hint->hints;
     if (hints.global == 0) {
