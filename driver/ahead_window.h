@@ -69,6 +69,13 @@ class AheadWindow {
   void pop(bool workers_gone, uint32_t keep_until = 0, uint32_t done = 0);
   // The stage is through with all: the jobs kept for it go.
   void retire_all(bool workers_gone);
+  // The run's thread, no lock: whether a job is kept for the stage, and the
+  // count of pieces applied that lets the oldest such go.
+  bool oldest_kept(uint32_t& until) const {
+    if (lagging_.empty()) return false;
+    until = lagging_.front().until;
+    return true;
+  }
 
   // Lock held.
   AheadJob& front() { return *jobs_.front(); }

@@ -187,8 +187,15 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
       // was handed of it (nothing is, without a stage). The jobs kept for
       // it count against the budget, which the oldest file may pass: once
       // more is held, the stage is waited for, so that it keeps no job
-      // beyond the budget.
-      if (stage.running() && ahead.over_budget()) apply.settle();
+      // beyond the budget; until it lets the oldest of them go, where there
+      // is one, so that it does not run dry meanwhile.
+      if (stage.running() && ahead.over_budget()) {
+        uint32_t until = 0;
+        if (ahead.oldest_kept(until))
+          stage.settle_to(until);
+        else
+          apply.settle();
+      }
       ahead.pop(stage.handed(), stage.applied());
       // Memory ran short: the workers go, with all they hold, and the run
       // takes the files left as it would with no worker.

@@ -60,6 +60,8 @@ class ScanAhead {
   // Whether the files in flight, and those kept for the stage, hold more
   // than the budget.
   bool over_budget();
+  // See AheadWindow::oldest_kept.
+  bool oldest_kept(uint32_t& until) const { return window_.oldest_kept(until); }
   // Workers that gave up for want of memory: each leaves the jobs it takes
   // from then on to the run, which scans those files itself.
   int fallbacks() const { return fallbacks_.load(); }

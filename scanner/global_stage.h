@@ -56,8 +56,11 @@ class GlobalStage {
   uint32_t applied() const { return done_.load(std::memory_order_acquire); }
   // Waits until all handed is applied. A failure there (no memory) is
   // thrown here, on the run's thread.
-  void settle() {
-    if (done_.load(std::memory_order_acquire) != handed_) wait_done(handed_);
+  void settle() { settle_to(handed_); }
+  // The same, until the count of pieces applied reaches count (at most the
+  // count handed).
+  void settle_to(uint32_t count) {
+    if (static_cast<int32_t>(done_.load(std::memory_order_acquire) - count) < 0) wait_done(count);
     if (failed_) throw std::bad_alloc();
   }
 
