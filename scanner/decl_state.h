@@ -1,7 +1,6 @@
 // The declaration state: what kind of text the scanner is reading.
 #pragma once
 
-#include "platform/byte_set.h"
 #include "symbols/builtin_types.h"
 #include "symbols/symbol_store.h"
 
@@ -37,40 +36,97 @@ inline DeclFacts decl_facts(const DeclState& d) {
   return f;
 }
 
-// The characters the state reacts to; most steps end at another one.
-inline constexpr ByteSet kDeclChar{";\n={[()],}"};
+// What a character of code does to the state; none for most characters,
+// and most steps end at another one.
+enum class DeclStep : unsigned char {
+  none,
+  semicolon,
+  newline,
+  assign,
+  open_brace,
+  close_brace,
+  open_bracket,
+  close_bracket,
+  open_paren,
+  close_paren,
+  comma,
+};
+
+struct DeclStepTable {
+  DeclStep of[256] = {};
+  constexpr DeclStepTable() {
+    of[static_cast<unsigned char>(';')] = DeclStep::semicolon;
+    of[static_cast<unsigned char>('\n')] = DeclStep::newline;
+    of[static_cast<unsigned char>('=')] = DeclStep::assign;
+    of[static_cast<unsigned char>('{')] = DeclStep::open_brace;
+    of[static_cast<unsigned char>('}')] = DeclStep::close_brace;
+    of[static_cast<unsigned char>('[')] = DeclStep::open_bracket;
+    of[static_cast<unsigned char>(']')] = DeclStep::close_bracket;
+    of[static_cast<unsigned char>('(')] = DeclStep::open_paren;
+    of[static_cast<unsigned char>(')')] = DeclStep::close_paren;
+    of[static_cast<unsigned char>(',')] = DeclStep::comma;
+  }
+};
+inline constexpr DeclStepTable kDeclSteps{};
+
+inline DeclStep decl_step(char ch) { return kDeclSteps.of[static_cast<unsigned char>(ch)]; }
+
+// Applies the step of a character other than none: one branch on the
+// step, then only the tests it needs.
+inline void apply_decl_step(DeclState& d, DeclStep step) {
+  switch (step) {
+    case DeclStep::semicolon:
+      d.cur_type = 0;
+      if (d.seen_brace == 0 && (d.typedef_pending == 1 || d.tag_type != 0)) {
+        d.typedef_pending = 0;
+        d.tag_type = 0;
+      } else {
+        d.seen_assign = 0;
+      }
+      return;
+    case DeclStep::newline:
+      if (d.cur_type == kTypeDefine) d.cur_type = 0;
+      return;
+    case DeclStep::assign:
+      if (d.cur_type != 0) d.seen_assign = 1;
+      return;
+    case DeclStep::open_brace:
+      if (d.cur_type != 0) d.seen_brace = 1;
+      return;
+    case DeclStep::close_brace:
+      d.seen_brace = 0;
+      return;
+    case DeclStep::open_bracket:
+      if (d.cur_type != 0) d.seen_bracket = 1;
+      return;
+    case DeclStep::close_bracket:
+      d.seen_bracket = 0;
+      return;
+    case DeclStep::open_paren:
+      d.in_parens = 1;
+      return;
+    case DeclStep::close_paren:
+      d.in_parens = 0;
+      if (d.in_header == 1) {
+        d.cur_type = 0;
+        d.in_header = 0;
+      }
+      return;
+    case DeclStep::comma:
+      d.seen_assign = 0;
+      return;
+    case DeclStep::none:
+      break;
+  }
+  // The table holds only the steps above, and none is never applied: no
+  // test of the step's range before the jump.
+  __builtin_unreachable();
+}
 
 // Applies one character of code to the state.
 inline void update_declaration_state(DeclState& d, char ch) {
-  if (!kDeclChar(ch)) return;
-  if (d.cur_type != 0) {
-    if (ch == ';' || (d.cur_type == kTypeDefine && ch == '\n'))
-      d.cur_type = 0;
-    else if (ch == '=')
-      d.seen_assign = 1;
-    else if (ch == '{')
-      d.seen_brace = 1;
-    else if (ch == '[')
-      d.seen_bracket = 1;
-  }
-  if (ch == '(')
-    d.in_parens = 1;
-  else if (ch == ')')
-    d.in_parens = 0;
-  if (d.in_header == 1 && ch == ')') {
-    d.cur_type = 0;
-    d.in_header = 0;
-  }
-  if (ch == ';' && d.seen_brace == 0 && (d.typedef_pending == 1 || d.tag_type != 0)) {
-    d.typedef_pending = 0;
-    d.tag_type = 0;
-  } else if (d.seen_assign == 1 && (ch == ',' || ch == ';')) {
-    d.seen_assign = 0;
-  } else if (ch == '}') {
-    d.seen_brace = 0;
-  } else if (ch == ']') {
-    d.seen_bracket = 0;
-  }
+  const DeclStep step = decl_step(ch);
+  if (step != DeclStep::none) apply_decl_step(d, step);
 }
 
 }  // namespace vorn

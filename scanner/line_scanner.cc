@@ -64,17 +64,18 @@ namespace {
 inline void code_character(Scanner& ctx, FileScan& fs, char ch) {
   // The braces are among the characters the declaration state reacts to;
   // most steps end at none of them.
-  if (!kDeclChar(ch)) return;
-  if (ch == '{') {
+  const DeclStep step = decl_step(ch);
+  if (step == DeclStep::none) return;
+  if (step == DeclStep::open_brace) {
     ++fs.brace_depth;
-  } else if (ch == '}') {
+  } else if (step == DeclStep::close_brace) {
     --fs.brace_depth;
     if (fs.brace_depth == 0 && fs.in_function == 1) {
       ctx.sink.close_body();
       fs.in_function = 0;
     }
   }
-  if (fs.continued == 0) update_declaration_state(ctx.scan.decl, ch);
+  if (fs.continued == 0) apply_decl_step(ctx.scan.decl, step);
 }
 
 // Moves to the next step's character; false at the end of the line.
