@@ -110,7 +110,7 @@ std::size_t bytes_of(const AheadJob& job) { return bytes_of(job.text) + record_b
 
 void drop_job(AheadJob& job) {
   job.read = job.opened = job.scanned = false;
-  std::vector<char>().swap(job.text);
+  TextBuffer().swap(job.text);
   job.record = ScanRecord();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/source_feed.h"
+#include "platform/text_buffer.h"
 #include "scanner/decl_state.h"
 #include "scanner/scan_record.h"
 #include "scanner/scan_state.h"
@@ -30,7 +31,7 @@ struct AheadJob {
   std::size_t held = 0;  // bytes of text and record counted against the budget
   bool passed = false;   // took its turn for the budget (or needed none)
   bool big = false;      // held beyond the budget, as a file too large for it
-  std::vector<char> text;
+  TextBuffer text;
   ScanRecord record;
   bool done = false;
 };
@@ -48,8 +49,8 @@ struct AheadWorker {
   bool for_stage = true;  // the records may be applied with a global stage
 };
 
-template <class T>
-std::size_t bytes_of(const std::vector<T>& v) {
+template <class T, class A>
+std::size_t bytes_of(const std::vector<T, A>& v) {
   return v.capacity() * sizeof(T);
 }
 // What a job holds in memory: its text and its record.

@@ -70,7 +70,7 @@ void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
       // counts until it is.
       if (workers_gone) {
         held_ -= bytes;
-        std::vector<char>().swap(job->text);
+        TextBuffer().swap(job->text);
       } else {
         give_back(job->text, bytes);
       }
@@ -200,12 +200,12 @@ void AheadWindow::settle(AheadJob& job) {
   if (less) room_.notify_all();
 }
 
-void AheadWindow::give_back(std::vector<char>& text, std::size_t counted) {
+void AheadWindow::give_back(TextBuffer& text, std::size_t counted) {
   try {
     loose_.emplace_back().swap(text);
     loose_bytes_ += counted;
   } catch (const std::bad_alloc&) {
-    std::vector<char>().swap(text);
+    TextBuffer().swap(text);
     held_ -= counted;
   }
 }
@@ -213,7 +213,7 @@ void AheadWindow::give_back(std::vector<char>& text, std::size_t counted) {
 void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
   bool freed = false;
   if (!loose_.empty()) {
-    std::vector<std::vector<char>> texts;
+    std::vector<TextBuffer> texts;
     texts.swap(loose_);
     const std::size_t bytes = loose_bytes_;
     loose_bytes_ = 0;

@@ -16,6 +16,7 @@
 #include "driver/ahead_job.h"
 #include "driver/source_feed.h"
 #include "platform/memory_relief.h"
+#include "platform/text_buffer.h"
 
 namespace vorn {
 
@@ -124,7 +125,7 @@ class AheadWindow {
   void retire(std::unique_ptr<AheadJob> job, bool workers_gone);
   // A buffer the run is through with (lock held), for the next worker to
   // free; what it counted against the budget counts until then.
-  void give_back(std::vector<char>& text, std::size_t counted);
+  void give_back(TextBuffer& text, std::size_t counted);
 
   struct Lagging {
     uint32_t until;
@@ -145,7 +146,7 @@ class AheadWindow {
   std::vector<std::unique_ptr<AheadJob>> used_;
   std::vector<std::unique_ptr<AheadJob>> spare_;
   std::vector<std::unique_ptr<AheadJob>> run_spares_;  // taken from spare_, the run's alone
-  std::vector<std::vector<char>> loose_;  // texts given back, to be freed
+  std::vector<TextBuffer> loose_;  // texts given back, to be freed
   std::size_t loose_bytes_ = 0;           // and what they count
   std::deque<Lagging> lagging_;  // oldest first
   std::size_t next_claim_ = 0;  // index in jobs_ of the first job no worker took

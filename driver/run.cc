@@ -50,7 +50,7 @@ struct ScanCounts {
 // line, then the file's scan, or the record of a scan ahead where its
 // assumption about the state at the top of the file holds.
 void take_source(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, const SourceItem& item, bool opened,
-                 const std::vector<char>& text, const ScanRecord* record, ScanCounts& counts) {
+                 const TextBuffer& text, const ScanRecord* record, ScanCounts& counts) {
   apply.set_source_dir(item.dir);
   if (!item.found) {
     write_error(ctx, std::string("\n\aERROR: Can't find: ") + item.pattern + "\n");
@@ -95,7 +95,7 @@ int thread_count(const RunContext& ctx) {
   return cpus < 8 ? cpus : 8;
 }
 
-void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceItem& item, std::vector<char>& text,
+void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceItem& item, TextBuffer& text,
                 ScanCounts& counts) {
   if (!item.resolved) SourceFeed::resolve(item, ctx.search_paths);
   bool opened = item.found && read_text_file(item.path, text);
@@ -120,7 +120,7 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
                      ctx.scan, options);
   Scanner scanner{options, ctx.words, ctx.scan, apply};
   SourceItem item;
-  std::vector<char> text;
+  TextBuffer text;
   const int workers = ctx.threads - 1;
   for (;;) {
     if (can_scan_ahead(ctx, workers)) break;

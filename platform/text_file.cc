@@ -13,7 +13,7 @@ namespace vorn {
 namespace {
 
 // CR LF reads as LF; a lone CR stays.
-void drop_cr_before_lf(std::vector<char>& data) {
+void drop_cr_before_lf(TextBuffer& data) {
   char* p = data.data();
   std::size_t n = data.size();
   char* cr = static_cast<char*>(std::memchr(p, '\r', n));
@@ -59,7 +59,7 @@ int open_regular(const char* path, struct stat& st) {
 
 }  // namespace
 
-bool read_text_file(const std::string& path, std::vector<char>& data) {
+bool read_text_file(const std::string& path, TextBuffer& data) {
   struct stat st;
   int fd = open_regular(path.c_str(), st);
   if (fd < 0) {
@@ -67,8 +67,8 @@ bool read_text_file(const std::string& path, std::vector<char>& data) {
     return false;
   }
   // One buffer of the file's size; a file that grows or has no size (as in
-  // /proc) is read on in chunks. A buffer used before is read into as it
-  // is: growing it from empty would fill it with zeros first, every file.
+  // /proc) is read on in chunks. The buffer grows without filling: the read
+  // fills it.
   std::size_t want = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::size_t used = 0;
   if (want == 0) want = std::size_t{1} << 16;

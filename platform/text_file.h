@@ -2,7 +2,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "platform/text_buffer.h"
 
 namespace vorn {
 
@@ -10,6 +11,6 @@ namespace vorn {
 // dropped. Fails (false) when the path does not open for reading or names
 // anything but a regular file (a directory, a device, a FIFO, a socket);
 // opening never waits for a writer.
-bool read_text_file(const std::string& path, std::vector<char>& data);
+bool read_text_file(const std::string& path, TextBuffer& data);
 
 }  // namespace vorn

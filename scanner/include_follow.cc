@@ -29,7 +29,7 @@ bool include_target(const ScanOptions& o, std::string_view rest, IncludeTarget& 
 
 HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view source_dir,
                              std::string_view name, const std::unordered_set<std::string>& paths_read,
-                             std::vector<char>& text, std::string& path) {
+                             TextBuffer& text, std::string& path) {
   for (std::size_t slot = 0; slot < search_paths.size(); ++slot) {
     path = slot == 0 ? source_dir : std::string_view(search_paths[slot]);
     path += name;
@@ -42,7 +42,7 @@ HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::
 }
 
 bool read_header(const std::vector<std::string>& search_paths, std::string_view source_dir, std::string_view name,
-                 std::vector<char>& text, std::string& path) {
+                 TextBuffer& text, std::string& path) {
   // With no path read before, every slot is tried as it stands.
   static const std::unordered_set<std::string> kNoneRead;
   return read_header_once(search_paths, source_dir, name, kNoneRead, text, path) == HeaderFound::read;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/text_buffer.h"
 #include "scanner/decl_state.h"
 
 namespace vorn {
@@ -28,7 +29,7 @@ bool include_target(const ScanOptions& options, std::string_view rest, IncludeTa
 // line was met in.
 struct HeaderAhead {
   bool opened = false;
-  std::vector<char> text;
+  TextBuffer text;
   std::string path;  // where it opened
   ScanRecord* record = nullptr;  // owned; null when the header was read but not scanned
   ~HeaderAhead();
@@ -39,14 +40,14 @@ struct HeaderAhead {
 // Slot 0 of search_paths stands for source_dir, the directory of the
 // specification that named the file being scanned.
 bool read_header(const std::vector<std::string>& search_paths, std::string_view source_dir, std::string_view name,
-                 std::vector<char>& text, std::string& path);
+                 TextBuffer& text, std::string& path);
 
 // --modern: as read_header, but a slot whose path (made plain) is among
 // paths_read already is where the header opens, and it is not read again.
 enum class HeaderFound { none, read, read_before };
 HeaderFound read_header_once(const std::vector<std::string>& search_paths, std::string_view source_dir,
                              std::string_view name,
-                             const std::unordered_set<std::string>& paths_read, std::vector<char>& text,
+                             const std::unordered_set<std::string>& paths_read, TextBuffer& text,
                              std::string& path);
 
 }  // namespace vorn

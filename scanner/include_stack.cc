@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_buffer.h"
 #include "scanner/applying_sink.h"
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
@@ -22,7 +23,7 @@ namespace {
 struct ScanFrame {
   std::optional<FileScan> scan;
   ReplayCursor replay;            // replay.record is null once the file is scanned
-  std::vector<char> text;         // a header's text as the run read it
+  TextBuffer text;         // a header's text as the run read it
   int includer_module = -1;       // for a header: its includer's module
   bool after_include = false;     // a header it included is through
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_buffer.h"
 #include "scanner/decl_state.h"
 
 namespace vorn {
@@ -19,8 +20,8 @@ struct HeaderStart {
   bool pending = false;
   int includer_module = 0;   // current again once the header is through
   const ScanRecord* record = nullptr;  // a scan ahead of it that holds, applied instead
-  const std::vector<char>* ahead_text = nullptr;  // else the header as a scan ahead read it,
-  std::vector<char> own_text;                     // or as the run read it
+  const TextBuffer* ahead_text = nullptr;  // else the header as a scan ahead read it,
+  TextBuffer own_text;                     // or as the run read it
 };
 
 struct ScanState {

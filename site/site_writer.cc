@@ -125,7 +125,7 @@ class SiteJobs {
   void work() {
     WorkFile reader;
     bool reading = false;
-    std::vector<char> text;
+    TextBuffer text;
     for (;;) {
       const std::size_t j = next_.fetch_add(1);
       if (j >= jobs_.size() || failed_.load()) return;
@@ -159,7 +159,7 @@ class SiteJobs {
     return root_ + "/data/" + dir + "/" + std::to_string(k) + ".js";
   }
 
-  std::string do_job(const Job& job, WorkFile& reader, std::vector<char>& text) {
+  std::string do_job(const Job& job, WorkFile& reader, TextBuffer& text) {
     std::string path;
     switch (job.kind) {
       case JobKind::function_details: path = chunk_path("fd", job.index); break;

@@ -22,7 +22,7 @@ void insert_words(WordTree& tree, std::string_view text) {
 }
 
 bool load_word_file(WordTree& tree, const std::string& path, std::string* error) {
-  std::vector<char> text;
+  TextBuffer text;
   if (!read_text_file(path, text)) {
     *error = "\n\aERROR: Can't find ";
     *error += path;

@@ -223,7 +223,7 @@ TEST(ScanFile, CrLfInputGivesTheSameResultAsLf) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, crlf.data(), crlf.size()), static_cast<ssize_t>(crlf.size()));
   close(fd);
-  std::vector<char> data;
+  vorn::TextBuffer data;
   ASSERT_TRUE(vorn::read_text_file(path, data));
   unlink(path.c_str());
   ASSERT_EQ(std::string(data.begin(), data.end()), lf);
