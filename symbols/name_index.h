@@ -498,14 +498,24 @@ class NameTable {
 
   // Below this many records comparisons sort faster than buckets.
   static constexpr std::size_t kRadixMin = 48;
+  // Where the last key a bucket is sorted by may start in its names.
+  static constexpr std::size_t kDeepestKey = 24;
 
   // Sorts a[0, n) by key, then by name: a radix sort of the keys from
   // their most significant byte on, each bucket by the next byte, down to
-  // buckets small enough for comparisons (or to keys alike in all eight
-  // bytes, which the names decide). Each level takes one byte more, so the
-  // recursion is at most eight deep. spare is scratch for n records.
-  static void sort_keyed(Keyed* a, Keyed* spare, std::size_t n, int shift) {
+  // buckets small enough for comparisons. A big bucket whose keys are alike
+  // in all eight bytes (macros of one family share long prefixes) is keyed
+  // again by the names' next eight bytes, up to kDeepestKey; past that the
+  // names decide. Each level takes one byte more, so the recursion is at
+  // most kDeepestKey + 8 deep. offset is where the keys stand in the
+  // names; spare is scratch for n records.
+  static void sort_keyed(Keyed* a, Keyed* spare, std::size_t n, int shift, std::size_t offset = 0) {
     for (;;) {
+      if (shift < 0 && n >= kRadixMin && offset < kDeepestKey) {
+        offset += 8;
+        for (std::size_t i = 0; i < n; ++i) a[i].key = order_key(a[i].node->name, offset);
+        shift = 56;
+      }
       if (n < kRadixMin || shift < 0) {
         std::sort(a, a + n, key_less);
         return;
@@ -527,7 +537,7 @@ class NameTable {
       std::memcpy(static_cast<void*>(a), spare, n * sizeof(Keyed));
       at = 0;
       for (int b = 0; b < 256; ++b) {
-        if (count[b] > 1) sort_keyed(a + at, spare + at, count[b], shift - 8);
+        if (count[b] > 1) sort_keyed(a + at, spare + at, count[b], shift - 8, offset);
         at += count[b];
       }
       return;
@@ -639,13 +649,15 @@ class NameTable {
     std::vector<Keyed>().swap(keyed);
   }
 
-  // The first eight bytes of a text, big-endian, zero-padded.
-  static uint64_t order_key(const Name& name) {
+  // The eight bytes of a text from offset on, big-endian, zero-padded.
+  static uint64_t order_key(const Name& name, std::size_t offset = 0) {
     uint64_t v;
-    if (name.size() >= 8)
-      std::memcpy(&v, name.data(), 8);
+    if (name.size() >= offset + 8)
+      std::memcpy(&v, name.data() + offset, 8);
+    else if (name.size() > offset)
+      v = tail_bytes(name.data() + offset, name.size() - offset, false);
     else
-      v = tail_bytes(name.data(), name.size(), false);
+      v = 0;
     return __builtin_bswap64(v);
   }
 

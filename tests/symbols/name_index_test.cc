@@ -69,8 +69,9 @@ TEST(NameIndex, SearchesAndInsertionsAfterTheIndexIsDropped) {
 }
 
 // Trees of every size around the ones where comparisons take over from
-// insertions and buckets from comparisons, with names that tie in their first eight bytes (or in all of
-// them), differ only in their last byte, or are prefixes of one another.
+// insertions and buckets from comparisons, with names that tie in their
+// first eight bytes (or in sixteen, or past every key the sort takes), differ
+// only in their last byte, are prefixes of one another or go on in zeros.
 TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
   struct Case {
     const char* what;
@@ -82,6 +83,11 @@ TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
       {"last byte", [](int i) { return std::string(8, 'q') + std::string(1, static_cast<char>(i % 256)) +
                                         std::string(static_cast<std::size_t>(i / 256), 'z'); }},
       {"prefixes", [](int i) { return std::string(static_cast<std::size_t>(i + 1), 'p'); }},
+      {"sixteen-byte head", [](int i) { return "REG_BLOCK_FIELD_" + std::to_string(i * 7919 % 1000003); }},
+      {"head past the keys", [](int i) { return std::string(40, 'h') + std::string(1, static_cast<char>(i % 7)) +
+                                                 std::to_string(i); }},
+      {"zero bytes past a head", [](int i) { return std::string(12, 'z') + std::string(static_cast<std::size_t>(i % 9), '\0') +
+                                                     std::string(1, static_cast<char>(i / 9)); }},
       {"high bytes", [](int i) { return std::string(1, static_cast<char>(0xff - i % 3)) + std::to_string(i); }},
   };
   for (const Case& c : cases) {
