@@ -60,8 +60,9 @@ void FileScan::cut_line(std::size_t n) {
 namespace {
 
 // What a character of code does once an identifier step is over: braces and
-// the declaration state.
-inline void code_character(Scanner& ctx, FileScan& fs, char ch) {
+// the declaration state. d is ctx.scan.decl as the scan loop holds it; read
+// through ctx it was loaded again at every step.
+inline void code_character(Scanner& ctx, FileScan& fs, DeclState& d, char ch) {
   // The braces are among the characters the declaration state reacts to;
   // most steps end at none of them.
   const DeclStep step = decl_step(ch);
@@ -75,7 +76,7 @@ inline void code_character(Scanner& ctx, FileScan& fs, char ch) {
       fs.in_function = 0;
     }
   }
-  if (fs.continued == 0) apply_decl_step(ctx.scan.decl, step);
+  if (fs.continued == 0) apply_decl_step(d, step);
 }
 
 // Moves to the next step's character; false at the end of the line.
@@ -133,7 +134,7 @@ inline void step_on_mark(Scanner& ctx, FileScan& fs, const bool*& noop, std::siz
   }
   if (fs.quote_char == 0) {
     if (ch == ':' && b[c + 1] == ':' && fs.in_function == 1) d.scope_op = 1;
-    code_character(ctx, fs, ch);
+    code_character(ctx, fs, d, ch);
   }
 }
 
@@ -190,7 +191,7 @@ bool scan_classic(Scanner& ctx, FileScan& fs, bool next) {
           c = fs.cursor;
           ch = b[c];
         }
-        code_character(ctx, fs, ch);
+        code_character(ctx, fs, d, ch);
       }
       // The next step's character; none at the end of the line.
       if (b[c] == '\0') break;
@@ -230,7 +231,7 @@ inline void code_character_modern(Scanner& ctx, FileScan& fs, char ch) {
   } else if (ch == ',' && fs.paren_level == 0) {
     fs.typedef_named = false;
   }
-  code_character(ctx, fs, ch);
+  code_character(ctx, fs, ctx.scan.decl, ch);
 }
 
 // --modern: the character steps as a compiler's lexer sees the text. "//"
@@ -374,7 +375,7 @@ bool resume_scan_after_include(Scanner& ctx, FileScan& fs) {
     end_line_modern(fs, ctx.scan.decl);
     return scan_lines(ctx, fs);
   }
-  code_character(ctx, fs, fs.line_buf.c_str()[fs.cursor]);
+  code_character(ctx, fs, d, fs.line_buf.c_str()[fs.cursor]);
   return scan_classic(ctx, fs, !next_step(fs));
 }
 
