@@ -37,7 +37,11 @@ TEST(ReadTextFile, OneBufferReadsEachFileExactly) {
   vorn::TextBuffer data;
   int n = 0;
   for (const Case& c : cases) {
-    const std::string path = dir / ("f" + std::to_string(n++));
+    // Appended, not concatenated: g++ 12 at -O3 warns of a false overlap
+    // in "f" + std::string.
+    std::string name = "f";
+    name += std::to_string(n++);
+    const std::string path = dir / name;
     vorn_test::write_file(path, c.text);
     ASSERT_TRUE(vorn::read_text_file(path, data)) << path;
     EXPECT_EQ(std::string(data.data(), data.size()), c.want) << "file of " << c.text.size() << " bytes";
