@@ -116,11 +116,8 @@ inline void apply_decl_step(DeclState& d, DeclStep step) {
       d.seen_assign = 0;
       return;
     case DeclStep::none:
-      break;
+      return;
   }
-  // The table holds only the steps above, and none is never applied: no
-  // test of the step's range before the jump.
-  __builtin_unreachable();
 }
 
 // Applies one character of code to the state.

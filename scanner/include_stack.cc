@@ -23,7 +23,7 @@ namespace {
 struct ScanFrame {
   std::optional<FileScan> scan;
   ReplayCursor replay;            // replay.record is null once the file is scanned
-  TextBuffer text;         // a header's text as the run read it
+  TextBuffer text;                // a header's text as the run read it
   int includer_module = -1;       // for a header: its includer's module
   bool after_include = false;     // a header it included is through
 };

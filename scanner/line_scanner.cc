@@ -60,8 +60,8 @@ void FileScan::cut_line(std::size_t n) {
 namespace {
 
 // What a character of code does once an identifier step is over: braces and
-// the declaration state. d is ctx.scan.decl as the scan loop holds it; read
-// through ctx it was loaded again at every step.
+// the declaration state. d is ctx.scan.decl as the scan loop holds it:
+// read through ctx, it would be loaded again at every step.
 inline void code_character(Scanner& ctx, FileScan& fs, DeclState& d, char ch) {
   // The braces are among the characters the declaration state reacts to;
   // most steps end at none of them.
