@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/byte_set.h"
 #include "scanner/char_class.h"
 #include "scanner/char_runs.h"
 #include "scanner/function_detect.h"
@@ -15,6 +16,10 @@
 namespace vorn {
 
 namespace identifier_step {
+
+// The characters a member operator after a name starts with: ".", "->",
+// ")." and ")->".
+inline constexpr ByteSet kChainMark{".-)"};
 
 // Copies the identifier chain at the cursor into ident_buf, or skips a
 // number tail. Returns 1 for a reserved word or a number tail, else 0; the
@@ -41,6 +46,8 @@ namespace identifier_step {
     c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
     length += c - start;
     if (built != nullptr) built->append(b + start, c - start);
+    // Most names end at no member operator: one load tells.
+    if (!kChainMark(b[c])) break;
     // Member operators join the chain; the ')' of ")." and ")->" is left out.
     std::size_t op = 0;
     std::size_t skip = 0;
