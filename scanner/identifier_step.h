@@ -39,15 +39,11 @@ inline constexpr ByteSet kChainMark{".-)"};
   // The chain is a view of the line until a ')' is left out of it; from
   // there on it is built apart.
   const std::size_t first = c;
+  c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
   std::string* built = nullptr;
-  std::size_t length = 0;  // of the chain so far
-  for (;;) {
-    std::size_t start = c;
-    c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
-    length += c - start;
-    if (built != nullptr) built->append(b + start, c - start);
-    // Most names end at no member operator: one load tells.
-    if (!kChainMark(b[c])) break;
+  std::size_t length = c - first;  // of the chain so far
+  // Most names end at no member operator: one load tells.
+  while (kChainMark(b[c])) {
     // Member operators join the chain; the ')' of ")." and ")->" is left out.
     std::size_t op = 0;
     std::size_t skip = 0;
@@ -72,6 +68,11 @@ inline constexpr ByteSet kChainMark{".-)"};
     if (built != nullptr) built->append(b + c, op);
     length += op;
     c += op;
+    // The name after the operator.
+    const std::size_t start = c;
+    c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
+    length += c - start;
+    if (built != nullptr) built->append(b + start, c - start);
   }
   fs.cursor = c;
   WordAnswer* a;
@@ -177,18 +178,23 @@ template <bool Modern>
       d.scope_op = 0;
       return;
     }
-    if (d.cur_type == kTypeInclude) {
-      d.cur_type = 0;
-      if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {
-        std::string_view rest = std::string_view(fs.line_buf).substr(fs.cursor);
-        ctx.sink.include(rest, fs);
-        // The rest of the step waits for the header's scan.
-        if (ctx.scan.header.pending) return;
+    // The three directives that cut their line, tested at once first:
+    // most reserved words are none of them.
+    static_assert(kTypePragma == kTypeInclude + 1 && kTypeError == kTypeInclude + 2);
+    if (static_cast<unsigned>(d.cur_type - kTypeInclude) <= 2) {
+      if (d.cur_type == kTypeInclude) {
+        d.cur_type = 0;
+        if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {
+          std::string_view rest = std::string_view(fs.line_buf).substr(fs.cursor);
+          ctx.sink.include(rest, fs);
+          // The rest of the step waits for the header's scan.
+          if (ctx.scan.header.pending) return;
+        }
+        fs.cut_line(fs.cursor + 1);
+      } else if (d.cur_type == kTypePragma || d.in_directive == 1) {
+        d.cur_type = 0;
+        fs.cut_line(fs.cursor + 1);
       }
-      fs.cut_line(fs.cursor + 1);
-    } else if (d.cur_type == kTypePragma || (d.cur_type == kTypeError && d.in_directive == 1)) {
-      d.cur_type = 0;
-      fs.cut_line(fs.cursor + 1);
     }
     d.member_len = 0;
     d.scope_op = 0;
@@ -213,13 +219,16 @@ template <bool Modern>
     fs.ident_word = nullptr;
   }
 
-  if (fs.wndproc_pending == 1) {
-    add_window_proc(ctx, fs.ident_buf);
-    fs.wndproc_pending = 0;
-  } else if (o.opt_windows == 1 && d.member_len != 0) {
-    std::string_view id(fs.ident_buf);
-    std::size_t member = static_cast<std::size_t>(d.member_len) + 1;
-    if (member <= id.size() && id.substr(member) == "lpfnWndProc") fs.wndproc_pending = 1;
+  // Only -m sets wndproc_pending.
+  if (o.opt_windows == 1) {
+    if (fs.wndproc_pending == 1) {
+      add_window_proc(ctx, fs.ident_buf);
+      fs.wndproc_pending = 0;
+    } else if (d.member_len != 0) {
+      std::string_view id(fs.ident_buf);
+      std::size_t member = static_cast<std::size_t>(d.member_len) + 1;
+      if (member <= id.size() && id.substr(member) == "lpfnWndProc") fs.wndproc_pending = 1;
+    }
   }
   d.tag_pending = 0;
   d.member_len = 0;
