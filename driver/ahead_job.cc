@@ -62,7 +62,7 @@ void reset_job(AheadJob& job) {
   job.passes = 0;
   job.held = 0;
   job.passed = false;
-  job.big = false;
+  job.big = 0;
 }
 
 void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {

@@ -30,7 +30,7 @@ struct AheadJob {
   bool scanned = false;  // record holds its scan
   std::size_t held = 0;  // bytes of text and record counted against the budget
   bool passed = false;   // took its turn for the budget (or needed none)
-  bool big = false;      // held beyond the budget, as a file too large for it
+  std::size_t big = 0;   // bytes of its file held beyond the budget, as too large for it
   TextBuffer text;
   ScanRecord record;
   bool done = false;

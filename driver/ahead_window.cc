@@ -98,16 +98,23 @@ void AheadWindow::retire_all(bool workers_gone) {
 
 void AheadWindow::retire(std::unique_ptr<AheadJob> job, bool workers_gone) {
   // Its memory goes soon after: the next big file may be read.
-  if (job->big) {
-    --big_jobs_;
-    job->big = false;
-  }
+  big_bytes_ -= job->big;
+  job->big = 0;
   if (workers_gone) {
     held_ -= job->held;
     return;
   }
   // Still counted against the budget, until a worker has emptied it.
   used_.push_back(std::move(job));
+}
+
+bool AheadWindow::take_back(AheadJob* job) {
+  for (auto it = handed_back_.begin(); it != handed_back_.end(); ++it) {
+    if (*it != job) continue;
+    handed_back_.erase(it);
+    return true;
+  }
+  return false;
 }
 
 void AheadWindow::close() {
@@ -118,15 +125,14 @@ void AheadWindow::close() {
 void AheadWindow::drop(AheadJob& job) {
   held_ -= job.held;
   job.held = 0;
-  if (job.big) {
-    --big_jobs_;
-    job.big = false;
-  }
+  big_bytes_ -= job.big;
+  job.big = 0;
   drop_job(job);
 }
 
 void AheadWindow::clear_after_stop() {
   for (std::size_t i = 1; i < jobs_.size(); ++i) drop(*jobs_[i]);
+  handed_back_.clear();
   used_.clear();
   spare_.clear();
   run_spares_.clear();
@@ -144,13 +150,13 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
   for (;;) {
     if (closed_ || short_) return false;
     if (by_run || jobs_.front().get() == &job) break;
-    // A file too large for the budget waits only for the one before it
-    // held beyond it. The others go in the run's order while room is
-    // short: a later file that took the room first would only leave the
-    // run waiting for this one. With room to spare, none waits for the
-    // turn of the one before: that wait is most of what keeps the workers
-    // from their files.
-    if (big ? big_jobs_ == 0
+    // A file too large for the budget waits only until those held beside
+    // it leave it room. The others go in the run's order
+    // while room is short: a later file that took the room first would only
+    // leave the run waiting for this one. With room to spare, none waits
+    // for the turn of the one before: that wait is most of what keeps the
+    // workers from their files.
+    if (big ? big_bytes_ + size <= kAheadBigBytes
             : (job.order == admit_next_ && held_ + guess <= kAheadBudget) || held_ + guess <= kAheadBudget / 2)
       break;
     // The files the run is through with count until they are given back.
@@ -161,8 +167,8 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
   }
   if (big) {
     // Counted apart: the budget stays the others'.
-    ++big_jobs_;
-    job.big = true;
+    big_bytes_ += size;
+    job.big = size;
   } else {
     held_ += guess;
     job.held += guess;

@@ -28,13 +28,18 @@ namespace vorn {
 // top, as it would with no worker.
 constexpr std::size_t kAheadBudget = std::size_t{32} << 20;
 // A file larger than this would take the budget's room from many: it is
-// read ahead beyond the budget, one such file at a time. Few trees have
-// them, and those are generated tables of definitions (a whole kernel tree
-// has thirty, together a fifth of its text), which the run would otherwise
-// scan itself while the stage waits.
+// read ahead beyond the budget. Few trees have them, and those are
+// generated tables of definitions (a whole kernel tree has thirty, together
+// a fifth of its text, one after the other in the list), which the run
+// would otherwise scan itself while the stage waits.
 constexpr std::size_t kAheadBigFile = std::size_t{4} << 20;
+// Such files are read at once while their texts come to at most this: one
+// of them alone takes a worker a quarter of a second, which the run would
+// wait for each time, the other workers idle.
+constexpr std::size_t kAheadBigBytes = std::size_t{96} << 20;
 // Larger files are left to the run: the jobs ahead hold their whole text.
 constexpr std::size_t kAheadFileLimit = std::size_t{32} << 20;
+static_assert(kAheadBigBytes >= kAheadFileLimit, "a file read beside the budget fits beside it alone");
 
 // One lock, mutex(), guards the window; those who wait on the window (the
 // workers for a job, the run for the oldest) wait under it too. Only the
@@ -84,8 +89,22 @@ class AheadWindow {
   std::size_t size() const { return jobs_.size(); }
   AheadJob& at(std::size_t place) { return *jobs_[place]; }
   // Whether a job is left that no worker took, and the oldest such (taken).
-  bool unclaimed() const { return next_claim_ < jobs_.size(); }
-  AheadJob* claim() { return jobs_[next_claim_++].get(); }
+  bool unclaimed() const { return !handed_back_.empty() || next_claim_ < jobs_.size(); }
+  AheadJob* claim() {
+    if (handed_back_.empty()) return jobs_[next_claim_++].get();
+    AheadJob* job = handed_back_.front();
+    handed_back_.pop_front();
+    return job;
+  }
+  // The run's claims: never a job handed back, which is the workers'.
+  bool unclaimed_for_run() const { return next_claim_ < jobs_.size(); }
+  AheadJob* claim_for_run() { return jobs_[next_claim_++].get(); }
+  // A job the run claimed and leaves to the workers after all; they claim
+  // such jobs first.
+  void hand_back(AheadJob* job) { handed_back_.push_back(job); }
+  // Takes back a job handed back that no worker took yet; false if none
+  // is that job.
+  bool take_back(AheadJob* job);
   // Whether the files in flight keep to the budget; no lock needed.
   bool within_budget() const { return held_.load(std::memory_order_relaxed) <= kAheadBudget; }
   // The workers stop: no more file is let in, and those waiting for room
@@ -149,13 +168,14 @@ class AheadWindow {
   std::vector<TextBuffer> loose_;  // texts given back, to be freed
   std::size_t loose_bytes_ = 0;           // and what they count
   std::deque<Lagging> lagging_;  // oldest first
+  std::deque<AheadJob*> handed_back_;  // claimed by the run, left to the workers
   std::size_t next_claim_ = 0;  // index in jobs_ of the first job no worker took
   bool closed_ = false;
   std::atomic<bool> short_{false};
   // Bytes the jobs hold, charged or counted: written under the lock, read
   // without it by the run, which asks after every file.
   std::atomic<std::size_t> held_{0};
-  std::size_t big_jobs_ = 0;     // jobs held beyond the budget, until retired
+  std::size_t big_bytes_ = 0;    // the files held beyond the budget, until retired
   uint64_t admit_next_ = 0;      // the job whose turn at the budget it is
   std::size_t text_seen_ = 0;    // bytes of the files scanned ahead so far
   std::size_t record_seen_ = 0;  // and of their records

@@ -157,15 +157,23 @@ AheadJob& ScanAhead::front() {
   std::unique_lock<std::mutex> lock(window_.mutex());
   AheadJob& job = window_.front();
   while (!job.done && !stopped_) {
-    if (!window_.closed() && !window_.short_of_memory() && !run_broken_ && window_.unclaimed() &&
-        window_.within_budget()) {
-      AheadJob* other = window_.claim();
+    // A job left to the workers that none took before it became the oldest
+    // is the run's again: the workers may all wait for room, which comes
+    // only as the run goes on.
+    const bool own = window_.take_back(&job);
+    if (own || (!window_.closed() && !window_.short_of_memory() && !run_broken_ && window_.unclaimed_for_run() &&
+                window_.within_budget())) {
+      AheadJob* other = own ? &job : window_.claim_for_run();
       lock.unlock();
       AheadWorker* w = run_worker();
       if (w == nullptr) {
         // Left to the run, as by a worker that could not scan it.
         lock.lock();
         other->done = true;
+        continue;
+      }
+      if (!own && leave_to_workers(*w, *other)) {
+        lock.lock();
         continue;
       }
       ++taken_by_run_;
@@ -178,6 +186,25 @@ AheadJob& ScanAhead::front() {
     waiting_ = false;
   }
   return job;
+}
+
+bool ScanAhead::leave_to_workers(AheadWorker& w, AheadJob& job) {
+  // The relief would stop the workers and drop this very job.
+  ReliefHold hold(relief_.get());
+  std::size_t size = 0;
+  try {
+    if (!locate_job(w, job, size) || size <= kAheadBigFile) return false;
+    {
+      std::lock_guard<std::mutex> lock(window_.mutex());
+      // The oldest job is the one the run waits for: it scans that itself.
+      if (window_.closed() || window_.short_of_memory() || &window_.front() == &job) return false;
+      window_.hand_back(&job);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  work_ready_.notify_one();
+  return true;
 }
 
 void ScanAhead::pop(uint32_t keep_until, uint32_t done) { window_.pop(stopped_, keep_until, done); }

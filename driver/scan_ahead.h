@@ -49,7 +49,8 @@ class ScanAhead {
   // The oldest job, once its worker is through with it (at once when the
   // workers have stopped: the run then reads and scans what is left).
   // Meanwhile the run scans ahead the next job no worker took, as a worker
-  // would, rather than wait idle.
+  // would, rather than wait idle; but for a file too large for the budget,
+  // which it leaves to the workers.
   AheadJob& front();
   // The oldest job is through, but for what the global stage has yet to
   // apply of it: kept until the stage's count of pieces applied, done now,
@@ -91,6 +92,10 @@ class ScanAhead {
   // The run's worker state for the jobs it takes: made on first use; null
   // when it could not be made.
   AheadWorker* run_worker();
+  // Whether the run leaves a job it claimed while it waits to the workers
+  // after all: a file too large for the budget, whose scan would keep the
+  // run from the oldest job long after that is through.
+  bool leave_to_workers(AheadWorker& w, AheadJob& job);
 
   // The workers' own states, one for each thread of the pool.
   std::vector<std::unique_ptr<AheadWorker>> contexts_;

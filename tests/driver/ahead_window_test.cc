@@ -16,15 +16,15 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// A window of three jobs, all claimed as by workers.
+// A window of three jobs (or up to six), all claimed as by workers.
 struct Window {
   vorn::AheadWindow w;
-  vorn::AheadJob* job[3] = {};
-  Window() {
+  vorn::AheadJob* job[6] = {};
+  explicit Window(int jobs = 3) {
     w.open(1);
-    for (int i = 0; i < 3; ++i) w.push(vorn::SourceItem{});
+    for (int i = 0; i < jobs; ++i) w.push(vorn::SourceItem{});
     std::lock_guard<std::mutex> lock(w.mutex());
-    for (auto& j : job) j = w.claim();
+    for (int i = 0; i < jobs; ++i) job[i] = w.claim();
   }
 };
 
@@ -99,24 +99,50 @@ TEST(AheadWindow, AJobKeptForTheGlobalStageHoldsItsRoomUntilTheStageIsThrough) {
   EXPECT_TRUE(third.get());
 }
 
-// A file too large for the budget is read beside it, not in it: the files
-// after it still find room, and the next such file waits until the run
-// (and the stage) are through with it.
-TEST(AheadWindow, AFileTooLargeForTheBudgetIsHeldBesideItOneAtATime) {
-  Window t;
+// Files too large for the budget are read beside it, not in it: the files
+// after them still find room. Several are read at once, while their texts
+// fit beside the budget; the next such file waits until the run (and the
+// stage) are through with one of them.
+TEST(AheadWindow, FilesTooLargeForTheBudgetAreHeldBesideItWhileTheyFit) {
+  constexpr int kBig = static_cast<int>(vorn::kAheadBigBytes / vorn::kAheadFileLimit);
+  static_assert(kBig >= 2 && kBig <= 4, "the window below has room for them");
+  Window t(kBig + 2);
   EXPECT_TRUE(t.w.reserve(*t.job[0], kMiB));
   t.w.settle(*t.job[0]);
-  EXPECT_TRUE(t.w.reserve(*t.job[1], vorn::kAheadFileLimit));  // not the oldest, yet let in
-  t.job[1]->text.resize(vorn::kAheadFileLimit);
-  t.w.settle(*t.job[1]);
+  for (int i = 1; i <= kBig; ++i) {
+    EXPECT_TRUE(t.w.reserve(*t.job[i], vorn::kAheadFileLimit));  // not the oldest, yet let in at once
+    t.job[i]->text.resize(vorn::kAheadFileLimit);
+    t.w.settle(*t.job[i]);
+  }
   EXPECT_TRUE(t.w.within_budget());
-  auto third = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[2], 2 * vorn::kAheadBigFile); });
-  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);  // the big one before it is held
+  auto next = std::async(std::launch::async, [&] { return t.w.reserve(*t.job[kBig + 1], 2 * vorn::kAheadBigFile); });
+  EXPECT_EQ(next.wait_for(50ms), std::future_status::timeout);  // those before it fill the room beside
   t.w.pop(false);
-  EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);
-  t.w.pop(false);  // now the oldest, which is read whatever is held
-  ASSERT_EQ(third.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(third.get());
+  EXPECT_EQ(next.wait_for(50ms), std::future_status::timeout);
+  t.w.pop(false);  // the first big one goes
+  ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(next.get());
+}
+
+// A job the run claimed and handed back is the next a worker claims, before
+// any later one; until then the run may take it back.
+TEST(AheadWindow, AJobHandedBackIsTheWorkersNextUnlessTheRunTakesItBack) {
+  vorn::AheadWindow w;
+  w.open(1);
+  for (int i = 0; i < 3; ++i) w.push(vorn::SourceItem{});
+  std::lock_guard<std::mutex> lock(w.mutex());
+  vorn::AheadJob* first = w.claim_for_run();
+  vorn::AheadJob* second = w.claim_for_run();
+  w.hand_back(second);
+  w.hand_back(first);
+  EXPECT_FALSE(w.take_back(&w.at(2)));  // never handed back
+  EXPECT_TRUE(w.take_back(first));
+  EXPECT_FALSE(w.take_back(first));
+  EXPECT_TRUE(w.unclaimed_for_run());  // the third, which no one claimed
+  EXPECT_EQ(w.claim(), second);
+  ASSERT_TRUE(w.unclaimed());
+  EXPECT_EQ(w.claim(), &w.at(2));
+  EXPECT_FALSE(w.unclaimed());
 }
 
 TEST(AheadWindow, NoFileLetInOnceTheWorkersStopOrMemoryRunsShort) {
