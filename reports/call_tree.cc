@@ -55,8 +55,9 @@ struct CalleeTable {
   std::vector<uint8_t> kind;
   const FuncTable* funcs = nullptr;
 
-  // The texts may be read this far past any head or tail (copy_padded).
-  static constexpr std::size_t kPad = 16;
+  // The texts may be read this far past any head or tail (copy_padded,
+  // copy_short_padded).
+  static constexpr std::size_t kPad = 32;
 
   std::size_t size() const { return lines.size(); }
 
@@ -227,25 +228,31 @@ char* copy_padded(char* to, const char* from, std::size_t n) {
   return to + n;
 }
 
-// The bars of a line, most of them kShortBars bytes or less: those in
-// three fixed copies, no loop (the bar flags are padded for it, and the
-// room asked of the output has that much to spare).
+// copy_padded for a text of most often Short bytes or less: those in fixed
+// copies of Short bytes, no loop (the texts are padded for it, and the room
+// asked of the output has that much to spare).
+template <std::size_t Short>
+char* copy_short_padded(char* to, const char* from, std::size_t n) {
+  static_assert(Short % 16 == 0, "copied 16 bytes at a time");
+  if (n > Short) return copy_padded(to, from, n);
+  for (std::size_t i = 0; i < Short; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + n;
+}
+// The most of the heads (a module column and ':'), tails ("|_" and a name)
+// and bars of the lines.
+constexpr std::size_t kShortHead = 16;
+constexpr std::size_t kShortTail = 32;
 constexpr std::size_t kShortBars = 48;
 static_assert(TreeState::kBarPad >= kShortBars, "the bar flags are read kShortBars bytes on");
 char* copy_bars(char* to, const TreeState& t, std::size_t n) {
-  const char* from = t.tree_bar_flags.data();
-  if (n > kShortBars) return copy_padded(to, from, n);
-  std::memcpy(to, from, 16);
-  std::memcpy(to + 16, from + 16, 16);
-  std::memcpy(to + 32, from + 32, 16);
-  return to + n;
+  return copy_short_padded<kShortBars>(to, t.tree_bar_flags.data(), n);
 }
 
 // A tree line goes out in one piece where the buffer has room for the
-// longest it could be.
+// longest it could be, and what the last copy writes past it.
 constexpr std::size_t kSpare = kShortBars;
 constexpr std::string_view kSeeAbove = " (see above)";
-// The closing line's start, padded for copy_padded.
+// The closing line's start, padded for copy_short_padded.
 constexpr char kClosingHead[] = "            :   ";
 constexpr std::size_t kClosingHeadSize = 13;
 
@@ -258,7 +265,7 @@ void set_bar(TreeState& t, int level, int flag) {
 [[gnu::always_inline]] inline void print_closing_line(TreeWalk& ctx, int level) {
   const std::size_t bars = bar_bytes(level + 1);
   if (char* const start = ctx.out.room(kClosingHeadSize + bars + 1 + kSpare)) {
-    char* p = copy_padded(start, kClosingHead, kClosingHeadSize);
+    char* p = copy_short_padded<kShortHead>(start, kClosingHead, kClosingHeadSize);
     p = copy_bars(p, ctx.tree, bars);
     *p++ = '\n';
     ctx.out.commit(static_cast<std::size_t>(p - start));
@@ -302,9 +309,9 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
     const std::string_view tail(table.tail_text.data() + line.tail_at, line.tail_len);
     const std::size_t bars = bar_bytes(t.tree_depth);
     if (char* const start = out.room(head.size() + bars + tail.size() + kSeeAbove.size() + 2 + kSpare)) {
-      char* p = copy_padded(start, head.data(), head.size());
+      char* p = copy_short_padded<kShortHead>(start, head.data(), head.size());
       p = copy_bars(p, t, bars);
-      p = copy_padded(p, tail.data(), tail.size());
+      p = copy_short_padded<kShortTail>(p, tail.data(), tail.size());
       if (see_above) {
         std::memcpy(p, kSeeAbove.data(), kSeeAbove.size());
         p += kSeeAbove.size();
