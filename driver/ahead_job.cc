@@ -1,7 +1,5 @@
 #include "driver/ahead_job.h"
 
-#include <sys/stat.h>
-
 #include "driver/ahead_window.h"
 #include "platform/text_file.h"
 #include "scanner/include_follow.h"
@@ -44,6 +42,7 @@ std::size_t record_bytes(const ScanRecord& r) {
 
 void reset_job(AheadJob& job) {
   job.read = job.opened = job.scanned = job.done = false;
+  job.file.close();
   trim(job.text);
   ScanRecord& r = job.record;
   trim(r.events);
@@ -89,17 +88,42 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
 }
 
 bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {
-  if (!job.item.resolved) SourceFeed::resolve(job.item, ctx.search_paths);
-  if (!job.item.found) return false;
-  struct stat st;
-  if (::stat(job.item.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kAheadFileLimit) return false;
-  size = static_cast<std::size_t>(st.st_size);
+  // Located before (the run looked at its size and left it): as it was.
+  if (job.file.is_open()) {
+    size = job.file.size();
+    return true;
+  }
+  if (!job.item.resolved) {
+    // A name given alone is mostly in the specification's own directory,
+    // the first place a search looks: opened there, it needs no search
+    // (a look-up of its name) before the open. Where it does not open, the
+    // search decides, as it would have.
+    std::string path = job.item.dir + job.item.name;
+    if (job.file.open(path)) {
+      job.item.path = std::move(path);
+      job.item.found = true;
+      job.item.resolved = true;
+    } else {
+      SourceFeed::resolve(job.item, ctx.search_paths);
+    }
+  }
+  if (!job.item.found || (!job.file.is_open() && !job.file.open(job.item.path))) return false;
+  if (job.file.size() > kAheadFileLimit) {
+    job.file.close();
+    return false;
+  }
+  size = job.file.size();
   return true;
 }
 
 void scan_job(AheadWorker& ctx, AheadJob& job) {
   job.read = true;
-  job.opened = read_text_file(job.item.path, job.text);
+  if (job.file.is_open()) {
+    job.file.read(job.text);
+    job.opened = true;
+  } else {
+    job.opened = read_text_file(job.item.path, job.text);
+  }
   if (!job.opened) return;
   // Most files begin in the state the one before them left, and that is
   // mostly the state nothing has touched.
@@ -110,6 +134,7 @@ std::size_t bytes_of(const AheadJob& job) { return bytes_of(job.text) + record_b
 
 void drop_job(AheadJob& job) {
   job.read = job.opened = job.scanned = false;
+  job.file.close();
   TextBuffer().swap(job.text);
   job.record = ScanRecord();
 }

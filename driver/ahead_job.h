@@ -10,6 +10,7 @@
 
 #include "driver/source_feed.h"
 #include "platform/text_buffer.h"
+#include "platform/text_file.h"
 #include "scanner/decl_state.h"
 #include "scanner/scan_record.h"
 #include "scanner/scan_state.h"
@@ -32,6 +33,7 @@ struct AheadJob {
   bool passed = false;   // took its turn for the budget (or needed none)
   std::size_t big = 0;   // bytes of its file held beyond the budget, as too large for it
   TextBuffer text;
+  OpenText file;  // opened where a worker found the file, until it is read
   ScanRecord record;
   bool done = false;
 };
@@ -64,7 +66,7 @@ void drop_job(AheadJob& job);
 // The scan of the job's text, read, from the state start, into its record.
 void scan_text(AheadWorker& worker, AheadJob& job, const DeclState& start);
 // Whether the job's file is to be read ahead: found, and not too large;
-// size is its length.
+// size is its length. It is left open for scan_job.
 bool locate_job(AheadWorker& worker, AheadJob& job, std::size_t& size);
 // Reads the job's file and scans it from the state nothing has touched.
 void scan_job(AheadWorker& worker, AheadJob& job);

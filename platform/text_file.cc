@@ -52,24 +52,42 @@ int open_regular(const char* path, struct stat& st) {
     ::close(fd);
     return -1;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Of the flags F_SETFL sets, the file was opened with O_NONBLOCK alone:
+  // setting none clears it, with no call to ask for them first.
+  ::fcntl(fd, F_SETFL, 0);
   return fd;
 }
 
 }  // namespace
 
 bool read_text_file(const std::string& path, TextBuffer& data) {
-  struct stat st;
-  int fd = open_regular(path.c_str(), st);
-  if (fd < 0) {
+  OpenText file;
+  if (!file.open(path)) {
     data.clear();
     return false;
   }
+  file.read(data);
+  return true;
+}
+
+bool OpenText::open(const std::string& path) {
+  close();
+  struct stat st;
+  fd_ = open_regular(path.c_str(), st);
+  size_ = fd_ >= 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  return fd_ >= 0;
+}
+
+void OpenText::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void OpenText::read(TextBuffer& data) {
   // One buffer of the file's size; a file that grows or has no size (as in
   // /proc) is read on in chunks. The buffer grows without filling: the read
   // fills it.
-  std::size_t want = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::size_t want = size_;
   std::size_t used = 0;
   if (want == 0) want = std::size_t{1} << 16;
   if (data.size() < want) data.resize(want);
@@ -78,7 +96,7 @@ bool read_text_file(const std::string& path, TextBuffer& data) {
       // Full: a small read asks whether there is more, so that a file of the
       // size fstat gave is not read into a buffer of twice that size.
       char more[4096];
-      ssize_t n = ::read(fd, more, sizeof more);
+      ssize_t n = ::read(fd_, more, sizeof more);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       data.resize(data.size() * 2 + static_cast<std::size_t>(n));
@@ -86,16 +104,15 @@ bool read_text_file(const std::string& path, TextBuffer& data) {
       used += static_cast<std::size_t>(n);
       continue;
     }
-    ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+    ssize_t n = ::read(fd_, data.data() + used, data.size() - used);
     if (n < 0 && errno == EINTR) continue;
     // A read error ends the text where it stands, as the end of the file would.
     if (n <= 0) break;
     used += static_cast<std::size_t>(n);
   }
   data.resize(used);
-  ::close(fd);
+  close();
   drop_cr_before_lf(data);
-  return true;
 }
 
 }  // namespace vorn

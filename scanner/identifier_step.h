@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/byte_set.h"
 #include "scanner/char_class.h"
 #include "scanner/char_runs.h"
 #include "scanner/function_detect.h"
@@ -16,6 +17,10 @@ namespace vorn {
 
 namespace identifier_step {
 
+// The characters a member operator after a name starts with: ".", "->",
+// ")." and ")->".
+inline constexpr ByteSet kChainMark{".-)"};
+
 // Copies the identifier chain at the cursor into ident_buf, or skips a
 // number tail. Returns 1 for a reserved word or a number tail, else 0; the
 // answer for a word is left in *answer (null for a number tail). Inlined
@@ -25,7 +30,8 @@ namespace identifier_step {
   const char* b = fs.line_buf.c_str();
   std::size_t c = fs.cursor;
   *answer = nullptr;
-  if (c > 0 && is_digit(b[c - 1])) {
+  // The line's copy has a NUL before its first character.
+  if (is_digit(b[c - 1])) {
     // The letters of 0x1F, 10L or 1e5.
     while (is_alnum(b[c])) ++c;
     fs.cursor = c;
@@ -34,13 +40,11 @@ namespace identifier_step {
   // The chain is a view of the line until a ')' is left out of it; from
   // there on it is built apart.
   const std::size_t first = c;
+  c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
   std::string* built = nullptr;
-  std::size_t length = 0;  // of the chain so far
-  for (;;) {
-    std::size_t start = c;
-    c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
-    length += c - start;
-    if (built != nullptr) built->append(b + start, c - start);
+  std::size_t length = c - first;  // of the chain so far
+  // Most names end at no member operator: one load tells.
+  while (kChainMark(b[c])) {
     // Member operators join the chain; the ')' of ")." and ")->" is left out.
     std::size_t op = 0;
     std::size_t skip = 0;
@@ -65,6 +69,11 @@ namespace identifier_step {
     if (built != nullptr) built->append(b + c, op);
     length += op;
     c += op;
+    // The name after the operator.
+    const std::size_t start = c;
+    c = static_cast<std::size_t>(skip_ident_chars(b + c) - b);
+    length += c - start;
+    if (built != nullptr) built->append(b + start, c - start);
   }
   fs.cursor = c;
   WordAnswer* a;
@@ -170,18 +179,23 @@ template <bool Modern>
       d.scope_op = 0;
       return;
     }
-    if (d.cur_type == kTypeInclude) {
-      d.cur_type = 0;
-      if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {
-        std::string_view rest = std::string_view(fs.line_buf).substr(fs.cursor);
-        ctx.sink.include(rest, fs);
-        // The rest of the step waits for the header's scan.
-        if (ctx.scan.header.pending) return;
+    // The three directives that cut their line, tested at once first:
+    // most reserved words are none of them.
+    static_assert(kTypePragma == kTypeInclude + 1 && kTypeError == kTypeInclude + 2);
+    if (static_cast<unsigned>(d.cur_type - kTypeInclude) <= 2) {
+      if (d.cur_type == kTypeInclude) {
+        d.cur_type = 0;
+        if (o.opt_angle_includes == 1 || o.opt_quote_includes == 1) {
+          std::string_view rest = std::string_view(fs.line_buf).substr(fs.cursor);
+          ctx.sink.include(rest, fs);
+          // The rest of the step waits for the header's scan.
+          if (ctx.scan.header.pending) return;
+        }
+        fs.cut_line(fs.cursor + 1);
+      } else if (d.cur_type == kTypePragma || d.in_directive == 1) {
+        d.cur_type = 0;
+        fs.cut_line(fs.cursor + 1);
       }
-      fs.cut_line(fs.cursor + 1);
-    } else if (d.cur_type == kTypePragma || (d.cur_type == kTypeError && d.in_directive == 1)) {
-      d.cur_type = 0;
-      fs.cut_line(fs.cursor + 1);
     }
     d.member_len = 0;
     d.scope_op = 0;
@@ -206,13 +220,16 @@ template <bool Modern>
     fs.ident_word = nullptr;
   }
 
-  if (fs.wndproc_pending == 1) {
-    add_window_proc(ctx, fs.ident_buf);
-    fs.wndproc_pending = 0;
-  } else if (o.opt_windows == 1 && d.member_len != 0) {
-    std::string_view id(fs.ident_buf);
-    std::size_t member = static_cast<std::size_t>(d.member_len) + 1;
-    if (member <= id.size() && id.substr(member) == "lpfnWndProc") fs.wndproc_pending = 1;
+  // Only -m sets wndproc_pending.
+  if (o.opt_windows == 1) {
+    if (fs.wndproc_pending == 1) {
+      add_window_proc(ctx, fs.ident_buf);
+      fs.wndproc_pending = 0;
+    } else if (d.member_len != 0) {
+      std::string_view id(fs.ident_buf);
+      std::size_t member = static_cast<std::size_t>(d.member_len) + 1;
+      if (member <= id.size() && id.substr(member) == "lpfnWndProc") fs.wndproc_pending = 1;
+    }
   }
   d.tag_pending = 0;
   d.member_len = 0;

@@ -62,10 +62,9 @@ namespace {
 // What a character of code does once an identifier step is over: braces and
 // the declaration state. d is ctx.scan.decl as the scan loop holds it:
 // read through ctx, it would be loaded again at every step.
-inline void code_character(Scanner& ctx, FileScan& fs, DeclState& d, char ch) {
+inline void code_step(Scanner& ctx, FileScan& fs, DeclState& d, DeclStep step) {
   // The braces are among the characters the declaration state reacts to;
   // most steps end at none of them.
-  const DeclStep step = decl_step(ch);
   if (step == DeclStep::none) return;
   if (step == DeclStep::open_brace) {
     ++fs.brace_depth;
@@ -78,6 +77,8 @@ inline void code_character(Scanner& ctx, FileScan& fs, DeclState& d, char ch) {
   }
   if (fs.continued == 0) apply_decl_step(d, step);
 }
+
+inline void code_character(Scanner& ctx, FileScan& fs, DeclState& d, char ch) { code_step(ctx, fs, d, decl_step(ch)); }
 
 // Moves to the next step's character; false at the end of the line.
 inline bool next_step(FileScan& fs) {
@@ -96,6 +97,39 @@ inline const bool* classic_noop(const FileScan& fs) {
 // The characters whose steps do more than a name's or code's: directive
 // marks, comments, literals, escapes and "::".
 inline constexpr ByteSet kMarkChar{"#/*\"'\\:"};
+
+// What the classic scan does at a character, in one load: the step of a
+// mark, of a name, or the declaration step (none for most characters); the
+// end of the line has one of its own, so that a run stops there. No
+// character is two of them. In code (code), a '*' is no mark: its step
+// does nothing there, and the characters with no step at all are those
+// kNoop.code passes, so that the run of them gives the step it stops at.
+struct ClassicSteps {
+  static constexpr uint8_t kDecl = 0x0F;  // the DeclStep
+  static constexpr uint8_t kEnd = 0x10;
+  static constexpr uint8_t kMark = 0x40;
+  static constexpr uint8_t kName = 0x80;
+  uint8_t of[256] = {};
+  uint8_t code[256] = {};
+  constexpr ClassicSteps() {
+    for (int c = 0; c < 256; ++c) {
+      of[c] = static_cast<uint8_t>(kDeclSteps.of[c]);
+      if (kMarkChar.is[c]) of[c] |= kMark;
+      if (kCharClass.bits[c] & (kLetter | kUnderscore)) of[c] |= kName;
+      code[c] = c == '*' ? 0 : of[c];
+    }
+    of[0] = code[0] = kEnd;
+  }
+};
+inline constexpr ClassicSteps kClassicSteps{};
+
+constexpr bool code_steps_match_noops() {
+  for (int c = 0; c < 256; ++c)
+    if ((kClassicSteps.code[c] == 0) != kNoop.code[c]) return false;
+  return true;
+}
+static_assert(code_steps_match_noops(), "kNoop.code passes exactly the characters of code with no step");
+static_assert(static_cast<int>(DeclStep::comma) <= ClassicSteps::kDecl);
 
 
 // The step of such a character at c, which may change the table of
@@ -165,33 +199,36 @@ bool scan_classic(Scanner& ctx, FileScan& fs, bool next) {
       // Runs of characters whose steps would do nothing are passed in one
       // go (blanks among them); the long ones of comments and literals a
       // block at a time.
-      if (noop == kNoop.code)
-        while (noop[static_cast<unsigned char>(b[c])]) ++c;
-      else if (noop == kNoop.comment)
-        c = static_cast<std::size_t>(skip_comment_noops(b + c) - b);
-      else
-        c = static_cast<std::size_t>(skip_literal_noops(b + c) - b);
-      char ch = b[c];
+      uint8_t step;
+      if (noop == kNoop.code) {
+        while ((step = kClassicSteps.code[static_cast<unsigned char>(b[c])]) == 0) ++c;
+      } else {
+        if (noop == kNoop.comment)
+          c = static_cast<std::size_t>(skip_comment_noops(b + c) - b);
+        else
+          c = static_cast<std::size_t>(skip_literal_noops(b + c) - b);
+        step = kClassicSteps.of[static_cast<unsigned char>(b[c])];
+      }
 
-      if (kMarkChar(ch)) {
+      if (step & ClassicSteps::kMark) {
         // A "//" cuts the line at c, where its NUL now stands.
         step_on_mark(ctx, fs, noop, c);
       } else if (noop == kNoop.code) {
         // Code outside comments and literals: a name, or a character the
         // braces and the declaration state may react to.
-        if (is_ident_start(ch)) {
+        if (step & ClassicSteps::kName) {
           fs.cursor = c;
           handle_identifier<false>(ctx, fs);
           // An include line whose header is to be scanned ends the scan
           // here; the include stack resumes it once the header is through.
           if (ctx.scan.header.pending) return false;
           // The character that ends the identifier is this step's
-          // character.
+          // character: its declaration step only, even for a mark.
           b = fs.line_buf.c_str();
           c = fs.cursor;
-          ch = b[c];
+          step = kClassicSteps.code[static_cast<unsigned char>(b[c])];
         }
-        code_character(ctx, fs, d, ch);
+        code_step(ctx, fs, d, static_cast<DeclStep>(step & ClassicSteps::kDecl));
       }
       // The next step's character; none at the end of the line.
       if (b[c] == '\0') break;

@@ -16,7 +16,8 @@ namespace vorn {
 // What std::string gave the scanner, with a copy of a line that finds the
 // line's end as it goes: most lines are copied in two or three blocks of
 // sixteen bytes, with no call. Behind the NUL lie kSpare bytes more of the
-// buffer, whatever they hold.
+// buffer, whatever they hold; before the text stands a NUL, so that the
+// character before the first may be read.
 class LineText {
  public:
   static constexpr std::size_t npos = std::string::npos;
@@ -101,17 +102,18 @@ class LineText {
   // Room for n bytes, the NUL and the spare; the first keep bytes are kept.
   void grow(std::size_t n, std::size_t keep) {
     const std::size_t cap = n < 2 * cap_ ? 2 * cap_ : n;
-    std::unique_ptr<char[]> b(new char[cap + 1 + kSpare]);
+    std::unique_ptr<char[]> b(new char[1 + cap + 1 + kSpare]);
     b[0] = '\0';
-    if (buf_ && keep != 0) std::memcpy(b.get(), buf_.get(), keep);
+    b[1] = '\0';
+    if (buf_ && keep != 0) std::memcpy(b.get() + 1, data_, keep);
     buf_ = std::move(b);
-    data_ = buf_.get();
+    data_ = buf_.get() + 1;
     cap_ = cap;
   }
 
   void take(LineText& o) {
     buf_ = std::move(o.buf_);
-    data_ = buf_ ? buf_.get() : no_text();
+    data_ = buf_ ? buf_.get() + 1 : no_text();
     size_ = o.size_;
     cap_ = o.cap_;
     o.data_ = no_text();
@@ -119,14 +121,14 @@ class LineText {
     o.cap_ = 0;
   }
 
-  // With the spare behind it too, as every text has.
+  // With the NUL before it and the spare behind it too, as every text has.
   static char* no_text() {
-    static char none[1 + kSpare] = {};
-    return none;
+    static char none[1 + 1 + kSpare] = {};
+    return none + 1;
   }
 
   std::unique_ptr<char[]> buf_;
-  char* data_ = no_text();  // buf_, or an empty text while there is none
+  char* data_ = no_text();  // the text in buf_, or an empty text while there is none
   std::size_t size_ = 0;
   std::size_t cap_ = 0;  // bytes of text the buffer holds, besides the NUL and the spare
 };

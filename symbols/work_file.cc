@@ -1,11 +1,13 @@
 #include "symbols/work_file.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/address_space.h"
 #include "platform/output.h"
 #include "platform/temp_file.h"
 #include "symbols/symbol_store.h"
@@ -13,7 +15,22 @@
 namespace vorn {
 
 WorkFile::~WorkFile() {
+  if (mapped_ != nullptr && owns_fd_) ::munmap(const_cast<char*>(mapped_), static_cast<std::size_t>(mapped_len_));
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
+}
+
+void WorkFile::finish_writing() {
+  if (wlen_ != 0) flush_writes();
+  // Once only: a reader may hold the mapping while more is written. Not
+  // under an address space limit, where the room may be the run's.
+  if (map_tried_ || !owns_fd_ || fd_ < 0 || written_ == 0) return;
+  map_tried_ = true;
+  if (written_ > kMappedReads || address_space_limited()) return;
+  void* p = ::mmap(nullptr, static_cast<std::size_t>(written_), PROT_READ, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) return;
+  mapped_ = static_cast<const char*>(p);
+  mapped_len_ = written_;
+  rstart_ = rend_ = 0;
 }
 
 void WorkFile::read_from(const WorkFile& source, std::size_t blocks) {
@@ -22,6 +39,9 @@ void WorkFile::read_from(const WorkFile& source, std::size_t blocks) {
   fd_ = source.fd_;
   owns_fd_ = false;
   memory_ = source.memory_;
+  mapped_ = source.mapped_;
+  mapped_len_ = source.mapped_len_;
+  map_tried_ = true;
   written_ = source.written_;
   write_failed_ = source.write_failed_;
   wlen_ = 0;
@@ -96,6 +116,12 @@ int WorkFile::refill_and_get() {
     return static_cast<unsigned char>(rcur_[rpos_++]);
   }
   if (fd_ < 0 || rpos_ < 0 || rpos_ >= written_) return -1;
+  if (rpos_ < mapped_len_) {
+    rcur_ = mapped_;
+    rstart_ = 0;
+    rend_ = mapped_len_;
+    return static_cast<unsigned char>(rcur_[rpos_++]);
+  }
   if (cache_.empty()) {
     cache_.resize(blocks_ * kBlockSize);
     cached_.assign(blocks_, -1);

@@ -40,9 +40,9 @@ class WorkFile {
   // (finish_writing) and write no more while this reads. A reader that
   // comes back to few places keeps fewer blocks.
   void read_from(const WorkFile& source, std::size_t blocks = kBlocks);
-  void finish_writing() {
-    if (wlen_ != 0) flush_writes();
-  }
+  // What is written so far is read through one mapping of it from here on,
+  // by this and by its readers, where it is small enough (kMappedReads).
+  void finish_writing();
 
   int64_t position() const { return written_ + static_cast<int64_t>(wlen_); }
   void put(char c) {
@@ -127,6 +127,12 @@ class WorkFile {
   static constexpr int kBlockShift = 13;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
   static constexpr std::size_t kBlocks = 128;
+  // A work file up to this size is read where the page cache holds it,
+  // with no copy and no call: a section read in name order comes back to
+  // the blocks again and again (kernel-core's 24 MB of records were read
+  // as 180 MB of blocks). A larger one is read in blocks, which bound what
+  // a reader holds in memory.
+  static constexpr int64_t kMappedReads = int64_t{64} << 20;
   void flush_writes();
   int refill_and_get();
   void put_long(std::string_view s);
@@ -181,6 +187,12 @@ class WorkFile {
   int64_t written_ = 0;
   bool write_failed_ = false;
   std::size_t blocks_ = kBlocks;
+  // The mapping made by finish_writing, the writer's, and its length; read
+  // before the blocks. It does not change once made, and readers are made
+  // after it, so it is read on their threads without a lock.
+  const char* mapped_ = nullptr;
+  int64_t mapped_len_ = 0;
+  bool map_tried_ = false;
   std::vector<char> cache_;          // blocks_ blocks
   std::vector<int64_t> cached_;      // block number held by each, or -1
   std::vector<uint32_t> cached_len_;  // bytes valid in each

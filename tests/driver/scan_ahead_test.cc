@@ -6,6 +6,7 @@
 // ahead, a file scanned ahead by the run while it waits) and the cases that
 // bypass the workers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -112,7 +113,16 @@ std::vector<std::string> write_fixture(const TempDir& dir) {
   big += "int big_tail";
   write_file(dir / "c_big.c", big);
   write_file(dir / "d_last.c", "int last_global;\nint main(void)\n{\n  last_global = f_0_1();\n}\n");
-  return {"a_types.c", "b*.c", "nothing*.c", "missing.c", "b000.c", "c_big.c", "h_1.h", "d_last.c"};
+  // Named alone, a worker looks for these: one only an alternate path has,
+  // one a directory has under its name in the current directory too, and a
+  // directory.
+  EXPECT_EQ(::mkdir((dir / "alt").c_str(), 0755), 0);
+  write_file(dir / "alt/e_alt.c", "int alt_global;\n");
+  EXPECT_EQ(::mkdir((dir / "e_dir.c").c_str(), 0755), 0);
+  write_file(dir / "alt/e_dir.c", "int behind_dir;\n");
+  EXPECT_EQ(::mkdir((dir / "e_none.c").c_str(), 0755), 0);
+  return {"-p", "alt/", "a_types.c", "b*.c", "nothing*.c", "missing.c", "b000.c", "c_big.c", "h_1.h",
+          "e_alt.c", "e_dir.c", "e_none.c", "d_last.c"};
 }
 
 struct InProcess {
@@ -185,6 +195,10 @@ TEST(ScanAhead, ThreadCountFromTheEnvironment) {
   EXPECT_NE(a.err.find("Can't find: missing.c"), std::string::npos);
   EXPECT_TRUE(vorn_test::mask_dates(b.out) == vorn_test::mask_dates(a.out));
   EXPECT_NE(a.out.find("  Header: h_1.h\n"), std::string::npos);
+  // A name given alone opens at the first place that has it as a file.
+  EXPECT_NE(a.out.find(": e_alt.c\n"), std::string::npos);
+  EXPECT_NE(a.out.find("behind_dir"), std::string::npos);
+  EXPECT_NE(a.err.find("Can't find: e_none.c"), std::string::npos);
 }
 
 // Of the files in flight that include one header, only the first in the

@@ -29,6 +29,7 @@ TEST(LineText, CopyLineStopsAtTheLineEnd) {
     if (n == 0) continue;
     EXPECT_EQ(std::string_view(line), std::string_view(c.text).substr(0, n)) << c.what;
     EXPECT_EQ(line.c_str()[n], '\0') << c.what;
+    EXPECT_EQ(line.c_str()[-1], '\0') << c.what;  // the identifier step reads the character before a name
   }
 }
 
@@ -47,6 +48,7 @@ TEST(LineText, CutCopyAndMove) {
   EXPECT_EQ(moved.size(), 8u);
   EXPECT_STREQ(copy.c_str(), "");  // a moved text is left empty
   EXPECT_EQ(copy.size(), 0u);
+  for (const vorn::LineText* t : {&line, &moved, &copy}) EXPECT_EQ(t->c_str()[-1], '\0');
 }
 
 }  // namespace

@@ -151,6 +151,53 @@ TEST(WorkFileReads, BlocksStayTrueToTheFile) {
   EXPECT_EQ(w.get(), -1);
 }
 
+// Once writing is finished the text is read through a mapping, by the file
+// and by its readers; what is written after that, and a name across the
+// mapping's end, still read as written.
+TEST(WorkFileReads, MappedTextAndWhatFollowsIt) {
+  vorn::WorkFile w;
+  ASSERT_TRUE(w.open());
+  std::string first;
+  for (int i = 0; i < 3000; ++i) first += " name" + std::to_string(i) + " " + std::to_string(i % 7);
+  w.put(first);
+  w.put(" across");
+  w.finish_writing();
+  w.put("_the_end 42");
+  std::string later;
+  for (int i = 0; i < 2000; ++i) later += " later" + std::to_string(i);
+  w.put(later + " after 7");
+  w.finish_writing();
+  for (int who = 0; who < 2; ++who) {
+    SCOPED_TRACE(who == 0 ? "file" : "reader");
+    vorn::WorkFile reader;
+    reader.read_from(w);
+    vorn::WorkFile& r = who == 0 ? w : reader;
+    std::string name;
+    long long n = 0;
+    r.seek(static_cast<int64_t>(first.find(" name2999 ")));
+    ASSERT_TRUE(r.read_name(name));
+    EXPECT_EQ(name, "name2999");
+    ASSERT_TRUE(r.read_int(n));
+    EXPECT_EQ(n, 2999 % 7);
+    ASSERT_TRUE(r.read_name(name));
+    EXPECT_EQ(name, "across_the_end");
+    ASSERT_TRUE(r.read_int(n));
+    EXPECT_EQ(n, 42);
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_TRUE(r.read_name(name));
+      ASSERT_EQ(name, "later" + std::to_string(i));
+    }
+    ASSERT_TRUE(r.read_name(name));
+    EXPECT_EQ(name, "after");
+    ASSERT_TRUE(r.read_int(n));
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(r.get(), -1);
+    r.seek(1);
+    ASSERT_TRUE(r.read_name(name));
+    EXPECT_EQ(name, "name0");
+  }
+}
+
 // A name and the number after it read in the block, as read_name and
 // read_int would: names of every length around the sixteen bytes passed at
 // a time, and bytes below '!' that are no white space, which are the name's.
