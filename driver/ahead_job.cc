@@ -88,7 +88,11 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
 }
 
 bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {
-  job.file.close();
+  // Located before (the run looked at its size and left it): as it was.
+  if (job.file.is_open()) {
+    size = job.file.size();
+    return true;
+  }
   if (!job.item.resolved) {
     // A name given alone is mostly in the specification's own directory,
     // the first place a search looks: opened there, it needs no search

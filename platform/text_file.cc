@@ -52,8 +52,9 @@ int open_regular(const char* path, struct stat& st) {
     ::close(fd);
     return -1;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Of the flags F_SETFL sets, the file was opened with O_NONBLOCK alone:
+  // setting none clears it, with no call to ask for them first.
+  ::fcntl(fd, F_SETFL, 0);
   return fd;
 }
 

@@ -131,10 +131,11 @@ void GlobalStage::apply(const Piece& p) {
   const uint32_t* order = by_index ? r.stage_events.data() : nullptr;
   const std::size_t count = by_index ? r.stage_events.size() : p.to;
   std::size_t k = by_index ? static_cast<std::size_t>(std::lower_bound(order, order + count, p.from) - order) : p.from;
+  PrefetchWindow window(r, BigTrees::global, order, count, k);
   for (; k < count; ++k) {
     const std::size_t i = by_index ? order[k] : k;
     if (i >= p.to) break;
-    prefetch_ahead(store_, r, hints, k, BigTrees::global, order, count);
+    window.ahead(store_, hints, k);
     const ScanRecord::Event& e = r.events[i];
     if (e.op == ScanRecord::kGlobal) {
       const NameHint name{r.name_of(e), r.hash_of(e), &hints[e.name], Name()};

@@ -69,47 +69,80 @@ inline bool staged_event(const ScanRecord::Event& e) {
 
 // Always inlined, as are the helpers: GCC takes a function that does
 // nothing but prefetch for one without effect, and drops its calls.
-// trees: those this thread applies; another's may change under it. The
-// events are taken in order, or those order names (count of them).
-[[gnu::always_inline]] inline void prefetch_ahead(const SymbolStore& store, const ScanRecord& record,
-                                                  const NameHints* hints, std::size_t next, BigTrees trees,
-                                                  const uint32_t* order = nullptr, std::size_t count = 0) {
-  const std::vector<ScanRecord::Event>& events = record.events;
-  if (order == nullptr) count = events.size();
-  const auto event = [&](std::size_t i) -> const ScanRecord::Event& { return events[order ? order[i] : i]; };
-  if (next + kEventAhead < count) __builtin_prefetch(&event(next + kEventAhead));
-  if (next + kNameAhead < count) {
-    const ScanRecord::Event& e = event(next + kNameAhead);
-    if (in_trees(tree_of(e), trees) != BigTree::none) {
-      __builtin_prefetch(&record.name_list[e.name]);
-      __builtin_prefetch(&hints[e.name]);
-    }
+// The events are taken one after the other from next, or those order names
+// (count of them); trees: those this thread applies, another's may change
+// under it. The tree and the name of each event are read once, when it is
+// kNameAhead events ahead, and kept for the prefetches nearer.
+class PrefetchWindow {
+ public:
+  PrefetchWindow(const ScanRecord& record, BigTrees trees, const uint32_t* order, std::size_t count,
+                 std::size_t next)
+      : record_(record), trees_(trees), order_(order), count_(order == nullptr ? record.events.size() : count) {
+    for (std::size_t i = next; i < next + kNameAhead && i < count_; ++i) note(i);
   }
-  if (next + kFarAhead < count) {
-    const ScanRecord::Event& e = event(next + kFarAhead);
-    switch (in_trees(tree_of(e), trees)) {
-      case BigTree::global: prefetch_far(store.global_tree, hints[e.name].global, record.hash_of(e)); break;
-      case BigTree::func: prefetch_far(store.func_tree, hints[e.name].func, record.hash_of(e)); break;
-      case BigTree::none: break;
-    }
-  }
-  if (next + kNearAhead < count) {
-    const ScanRecord::Event& e = event(next + kNearAhead);
-    switch (in_trees(tree_of(e), trees)) {
-      case BigTree::global: {
-        const uint32_t h = hints[e.name].global;
-        prefetch_near(store.global_tree, h != 0 ? &store.global_tree.at(h - 1).refs : nullptr, record.hash_of(e));
-        break;
+
+  // Before the event at next is applied; next goes up by one from call to
+  // call. hints: the record's names' hints.
+  [[gnu::always_inline]] void ahead(const SymbolStore& store, const NameHints* hints, std::size_t next) {
+    if (next + kEventAhead < count_) __builtin_prefetch(&event(next + kEventAhead));
+    if (next + kNameAhead < count_) {
+      const Noted& n = note(next + kNameAhead);
+      if (n.tree != BigTree::none) {
+        __builtin_prefetch(&record_.name_list[n.name]);
+        __builtin_prefetch(&hints[n.name]);
       }
-      case BigTree::func: {
-        const uint32_t h = hints[e.name].func;
-        prefetch_near(store.func_tree, h != 0 ? &store.func_tree.at(h - 1).users : nullptr, record.hash_of(e));
-        break;
+    }
+    if (next + kFarAhead < count_) {
+      const Noted& n = noted_[(next + kFarAhead) % kNoted];
+      switch (n.tree) {
+        case BigTree::global: prefetch_far(store.global_tree, hints[n.name].global, hash(n)); break;
+        case BigTree::func: prefetch_far(store.func_tree, hints[n.name].func, hash(n)); break;
+        case BigTree::none: break;
       }
-      case BigTree::none:
-        break;
+    }
+    if (next + kNearAhead < count_) {
+      const Noted& n = noted_[(next + kNearAhead) % kNoted];
+      switch (n.tree) {
+        case BigTree::global: {
+          const uint32_t h = hints[n.name].global;
+          prefetch_near(store.global_tree, h != 0 ? &store.global_tree.at(h - 1).refs : nullptr, hash(n));
+          break;
+        }
+        case BigTree::func: {
+          const uint32_t h = hints[n.name].func;
+          prefetch_near(store.func_tree, h != 0 ? &store.func_tree.at(h - 1).users : nullptr, hash(n));
+          break;
+        }
+        case BigTree::none:
+          break;
+      }
     }
   }
-}
+
+ private:
+  struct Noted {
+    uint32_t name = 0;
+    BigTree tree = BigTree::none;
+  };
+  // Holds the events from kNearAhead to kNameAhead ahead.
+  static constexpr std::size_t kNoted = 16;
+  static_assert(kNameAhead - kNearAhead < kNoted);
+
+  const ScanRecord::Event& event(std::size_t i) const { return record_.events[order_ ? order_[i] : i]; }
+  uint64_t hash(const Noted& n) const { return record_.name_list[n.name].hash; }
+  [[gnu::always_inline]] const Noted& note(std::size_t i) {
+    const ScanRecord::Event& e = event(i);
+    Noted& n = noted_[i % kNoted];
+    n.tree = in_trees(tree_of(e), trees_);
+    n.name = e.name;
+    return n;
+  }
+
+  const ScanRecord& record_;
+  const BigTrees trees_;
+  const uint32_t* const order_;
+  const std::size_t count_;
+  Noted noted_[kNoted];
+};
 
 }  // namespace vorn

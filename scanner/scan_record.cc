@@ -305,8 +305,9 @@ ReplayStop replay_events(ApplyingSink& sink, ReplayCursor& c) {
   const std::size_t count = by_index ? record.run_events.size() : record.events.size();
   std::size_t& next = by_index ? c.next_run : c.next_event;
   const BigTrees trees = staged.on() ? BigTrees::func : BigTrees::both;
+  PrefetchWindow window(record, trees, order, count, next);
   while (next < count) {
-    prefetch_ahead(store, record, hints.data() + base, next, trees, order, count);
+    window.ahead(store, hints.data() + base, next);
     const std::size_t at = by_index ? order[next] : next;
     ++next;
     c.next_event = at + 1;
