@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/spinning_lock.h"
+
 namespace vorn {
 
 namespace {
@@ -35,7 +37,8 @@ void AheadWindow::push(const SourceItem& item) {
   // The spares are taken all at once, so that most pushes take the lock
   // once.
   if (run_spares_.empty()) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    lock_spinning(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
     run_spares_.swap(spare_);
   }
   std::unique_ptr<AheadJob> job;
@@ -48,15 +51,18 @@ void AheadWindow::push(const SourceItem& item) {
   job->item = item;
   job->order = pushed_++;
   ReliefHold hold(relief_);
-  std::lock_guard<std::mutex> lock(mutex_);
+  lock_spinning(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
   jobs_.push_back(std::move(job));
 }
 
 void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
   const auto reached = [&](uint32_t until) { return static_cast<int32_t>(done - until) >= 0; };
+  bool wake;
   {
     ReliefHold hold(relief_);
-    std::lock_guard<std::mutex> lock(mutex_);
+    lock_spinning(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
     std::unique_ptr<AheadJob> job = std::move(jobs_.front());
     jobs_.pop_front();
     if (!workers_gone) --next_claim_;
@@ -82,9 +88,10 @@ void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
       retire(std::move(lagging_.front().job), workers_gone);
       lagging_.pop_front();
     }
+    wake = room_waiters_ > 0;
   }
   // A new oldest job, and maybe one for a waiting worker to empty.
-  room_.notify_all();
+  if (wake) room_.notify_all();
 }
 
 void AheadWindow::retire_all(bool workers_gone) {
@@ -163,7 +170,7 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
     if (!used_.empty() || !loose_.empty())
       recycle(lock);
     else
-      room_.wait(lock);
+      wait_for_room(lock);
   }
   if (big) {
     // Counted apart: the budget stays the others'.
@@ -184,7 +191,7 @@ void AheadWindow::pass_turn(AheadJob& job) {
   if (admit_next_ < first) admit_next_ = first;
   while (admit_next_ - first < jobs_.size() && jobs_[static_cast<std::size_t>(admit_next_ - first)]->passed)
     ++admit_next_;
-  room_.notify_all();
+  wake_room();
 }
 
 void AheadWindow::settle(AheadJob& job) {
@@ -203,7 +210,7 @@ void AheadWindow::settle(AheadJob& job) {
   else
     held_ -= job.held - now;
   job.held = now;
-  if (less) room_.notify_all();
+  if (less) wake_room();
 }
 
 void AheadWindow::give_back(TextBuffer& text, std::size_t counted) {
@@ -251,7 +258,7 @@ void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
       }
     }
   }
-  if (freed) room_.notify_all();
+  if (freed) wake_room();
 }
 
 }  // namespace vorn

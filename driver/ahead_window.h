@@ -139,6 +139,16 @@ class AheadWindow {
  private:
   // The job has had its turn at the budget: the next one's comes (lock held).
   void pass_turn(AheadJob& job);
+  // Lock held. The workers that wait for room are woken, where there are
+  // any: the run would otherwise meet them all at the lock, each time.
+  void wake_room() {
+    if (room_waiters_ > 0) room_.notify_all();
+  }
+  void wait_for_room(std::unique_lock<std::mutex>& lock) {
+    ++room_waiters_;
+    room_.wait(lock);
+    --room_waiters_;
+  }
   // A job the run is through with (lock held): to the workers to empty, or
   // gone with its memory when there are none.
   void retire(std::unique_ptr<AheadJob> job, bool workers_gone);
@@ -155,6 +165,7 @@ class AheadWindow {
   std::size_t batch_ = 0;
   std::mutex mutex_;
   std::condition_variable room_;
+  std::size_t room_waiters_ = 0;  // workers waiting on room_
   std::deque<std::unique_ptr<AheadJob>> jobs_;  // oldest first
   // Jobs done with, kept for their buffers: a job made anew for every file
   // would be allocated on the run's thread, filled on a worker's and freed

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "driver/run_context.h"
+#include "platform/spinning_lock.h"
 #include "scanner/ahead_policy.h"
 #include "symbols/module_table.h"
 
@@ -110,7 +111,8 @@ void ScanAhead::push(const SourceItem& item) { window_.push(item); }
 void ScanAhead::release() {
   bool wake;
   {
-    std::lock_guard<std::mutex> lock(window_.mutex());
+    lock_spinning(window_.mutex());
+    std::lock_guard<std::mutex> lock(window_.mutex(), std::adopt_lock);
     wake = idle_ > 0 && window_.unclaimed();
   }
   // One worker is woken here; it wakes the next, so that the run pays for
@@ -154,7 +156,9 @@ bool ScanAhead::scan_on_run(AheadJob& job, const DeclState& start) {
 }
 
 AheadJob& ScanAhead::front() {
-  std::unique_lock<std::mutex> lock(window_.mutex());
+  // Taken at every file: the workers hold it briefly, often.
+  lock_spinning(window_.mutex());
+  std::unique_lock<std::mutex> lock(window_.mutex(), std::adopt_lock);
   AheadJob& job = window_.front();
   while (!job.done && !stopped_) {
     // A job left to the workers that none took before it became the oldest

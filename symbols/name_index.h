@@ -283,13 +283,14 @@ class NameTable {
   }
 
   // find, for a name followed by at least eight readable bytes (the
-  // scanner's view of its line): short names compare without a loop.
+  // scanner's view of its line): short names compare without a loop, and
+  // a table with no index yet reads an empty slot, not a test. Not for a
+  // table whose index was dropped.
   Node* find_padded(std::string_view name, uint64_t h) const {
-    if (slots_.empty()) return find(name, h);
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = index_mask_;
     const uint32_t tag = tag_of(h);
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
+      const Slot& s = index_[i];
       if (s.index == 0) return nullptr;
       if (s.tag == tag) {
         const Node& node = at(s.index - 1);
@@ -413,6 +414,7 @@ class NameTable {
   void drop_index() {
     take_pending();
     std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+    index_changed();
   }
 
   // Empties the table and gives back all it holds, where clear keeps the
@@ -420,6 +422,7 @@ class NameTable {
   void release() {
     take_pending();
     std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+    index_changed();
     chunks_.clear();
     chunks_.shrink_to_fit();
     arena_.release();
@@ -438,6 +441,7 @@ class NameTable {
     take_pending();
     if (slots_.size() > keep_slots) {
       std::vector<Slot, TableAllocator<Slot>>().swap(slots_);
+      index_changed();
     } else if (slots_.size() <= 64 * count_) {
       // Few slots for each record: filling them all costs less than finding
       // each record's by its name.
@@ -464,6 +468,14 @@ class NameTable {
   };
 
   static uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
+
+  // The index as find_padded reads it: the slots, or one empty slot while
+  // there are none. Made again wherever the slots change.
+  static constexpr Slot kNoSlot{};
+  void index_changed() {
+    index_ = slots_.empty() ? &kNoSlot : slots_.data();
+    index_mask_ = slots_.empty() ? 0 : slots_.size() - 1;
+  }
 
   // Sorting goes by the first eight bytes first, held beside each record,
   // so that most comparisons touch neither record nor text. Keys that
@@ -691,6 +703,7 @@ class NameTable {
       if (filler_ == nullptr || dropped || size * sizeof(Slot) < kFilledFrom) {
         std::vector<Slot, TableAllocator<Slot>> old(size);
         old.swap(slots_);
+        index_changed();
         if (dropped) {
           for (std::size_t n = 0; n < count_; ++n) place(n, hash_name(at(n).name));
           return;
@@ -718,6 +731,7 @@ class NameTable {
     // The filler seldom keeps it long past the three quarters.
     while (!pending_done_->load(std::memory_order_acquire)) std::this_thread::yield();
     pending_.swap(slots_);
+    index_changed();
     place_all(pending_);
     std::vector<Slot, TableAllocator<Slot>>().swap(pending_);
     pending_done_.reset();
@@ -774,6 +788,8 @@ class NameTable {
   mutable bool sorted_valid_ = false;
   std::size_t made_ = 0;            // records made; the first count_ are in use
   std::vector<Slot, TableAllocator<Slot>> slots_;
+  const Slot* index_ = &kNoSlot;
+  std::size_t index_mask_ = 0;
   std::size_t count_ = 0;
   PageFiller* filler_ = nullptr;
   // The bigger index being made resident, and whether it is.

@@ -1,8 +1,8 @@
 // The ordered walk of a tree: ascending unsigned byte order, whether the
 // tree is sorted on one thread or in buckets on several. A search after the
-// index is dropped. The hash and the test of
-// equal texts read the text's bytes and nothing around them, in their
-// padded forms too.
+// index is dropped, and the padded search as the index changes. The hash
+// and the test of equal texts read the text's bytes and nothing around
+// them, in their padded forms too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +130,39 @@ TEST(NameIndex, HashAndEqualityReadOnlyTheText) {
   }
   EXPECT_FALSE(vorn::same_text("abc", "abcd"));
   EXPECT_FALSE(vorn::Name("abc", 3).equals_padded("abcd\0\0\0\0\0\0\0\0", 4));
+}
+
+// The padded search reads the index as it stands after each change of it:
+// none yet, grown, emptied in place, given up by clear or release.
+TEST(NameIndex, PaddedSearchFollowsTheIndex) {
+  const auto padded = [](const std::string& n) { return n + std::string(8, '\0'); };
+  vorn::NameTable<Entry> table;
+  const std::string n1 = padded("n1");
+  const std::string_view n1_view(n1.data(), 2);
+  EXPECT_EQ(nullptr, table.find_padded(n1_view, vorn::hash_name("n1")));
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("n" + std::to_string(i));
+  const auto fill_and_check = [&](const char* when) {
+    for (const std::string& n : names) table.insert(n);
+    for (const std::string& n : names) {
+      const std::string p = padded(n);
+      const Entry* e = table.find_padded(std::string_view(p.data(), n.size()), vorn::hash_name(n));
+      ASSERT_NE(nullptr, e) << when << ' ' << n;
+      EXPECT_EQ(n, e->name.view()) << when;
+    }
+    const std::string absent = padded("absent");
+    EXPECT_EQ(nullptr, table.find_padded(std::string_view(absent.data(), 6), vorn::hash_name("absent"))) << when;
+  };
+  fill_and_check("grown from none");
+  table.clear(1 << 20);  // kept, emptied slot by slot
+  EXPECT_EQ(nullptr, table.find_padded(n1_view, vorn::hash_name("n1")));
+  fill_and_check("after a clear that keeps the slots");
+  table.clear(16);  // too many slots to keep
+  EXPECT_EQ(nullptr, table.find_padded(n1_view, vorn::hash_name("n1")));
+  fill_and_check("after a clear that gives them up");
+  table.release();
+  EXPECT_EQ(nullptr, table.find_padded(n1_view, vorn::hash_name("n1")));
+  fill_and_check("after a release");
 }
 
 // A big table keeps its later records in blocks of its own rather than on

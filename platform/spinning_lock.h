@@ -1,0 +1,26 @@
+// A mutex taken by trying it a while before sleeping on it, for a lock that
+// others hold only briefly: a thread put to sleep on a lock waits for a
+// wake, a system call that is slow on a virtual machine.
+#pragma once
+
+#include <mutex>
+
+namespace vorn {
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Tries a few microseconds' worth, then sleeps as lock() does.
+inline void lock_spinning(std::mutex& m) {
+  constexpr int kTries = 1 << 10;
+  for (int i = 0; i < kTries; ++i) {
+    if (m.try_lock()) return;
+    cpu_relax();
+  }
+  m.lock();
+}
+
+}  // namespace vorn
