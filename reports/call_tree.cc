@@ -276,28 +276,12 @@ void set_bar(TreeState& t, int level, int flag) {
   ctx.out.put('\n');
 }
 
-// Prints the function's line and, as far as the rules let it, its callees'
-// subtrees; false when the function has no line in the tree. index is the
-// function's in the callee table.
-bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark, int descend) {
+// The function's own line in the tree, at the walk's depth.
+[[gnu::always_inline]] inline void print_node_line(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark,
+                                                   bool see_above) {
   TreeState& t = ctx.tree;
   Output& out = ctx.out;
   const CalleeTable& table = ctx.callees;
-  // A name without record is passed over like one that is only prototyped.
-  if (index == CalleeTable::kNone) return false;
-  const uint8_t kind = table.kind[index];
-  if ((kind & CalleeTable::kShown) == 0) return false;
-
-  // The walk stays within its tables: a function that cannot go on the path
-  // is printed like one whose callees are not listed.
-  bool list = (kind & CalleeTable::kRecorded) != 0 && mark == ' ' && descend != 0 && t.path_length < kTreePathMax &&
-              t.tree_depth + 1 < kTreeLevels;
-  // Listed once already: the line says so, and the callees are not repeated.
-  const bool see_above = list && t.once && t.listed.count(f) != 0;
-  // Cut at the depth asked for: drawn like a function whose callees are
-  // not listed.
-  if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
-
   const CalleeTable::Line& line = table.lines[index];
   const std::string_view head(table.head_text.data() + line.head_at, line.head_len);
   if (t.tree_depth == 0) {
@@ -328,6 +312,41 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
       out.put('\n');
     }
   }
+}
+
+// Whether the function at index, met as a callee at the walk's depth, has
+// no callee lines to list: its line and a closing line are all it prints.
+[[gnu::always_inline]] inline bool lists_nothing(const TreeWalk& ctx, uint32_t index, char mark, int descend) {
+  const TreeState& t = ctx.tree;
+  const CalleeTable& table = ctx.callees;
+  const bool list = (table.kind[index] & CalleeTable::kRecorded) != 0 && mark == ' ' && descend != 0 &&
+                    t.path_length < kTreePathMax && t.tree_depth + 1 < kTreeLevels;
+  // No entries: nothing to list, nor to point back to.
+  return !list || table.first[index] == table.first[index + 1];
+}
+
+// Prints the function's line and, as far as the rules let it, its callees'
+// subtrees; false when the function has no line in the tree. index is the
+// function's in the callee table.
+bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark, int descend) {
+  TreeState& t = ctx.tree;
+  const CalleeTable& table = ctx.callees;
+  // A name without record is passed over like one that is only prototyped.
+  if (index == CalleeTable::kNone) return false;
+  const uint8_t kind = table.kind[index];
+  if ((kind & CalleeTable::kShown) == 0) return false;
+
+  // The walk stays within its tables: a function that cannot go on the path
+  // is printed like one whose callees are not listed.
+  bool list = (kind & CalleeTable::kRecorded) != 0 && mark == ' ' && descend != 0 && t.path_length < kTreePathMax &&
+              t.tree_depth + 1 < kTreeLevels;
+  // Listed once already: the line says so, and the callees are not repeated.
+  const bool see_above = list && t.once && t.listed.count(f) != 0;
+  // Cut at the depth asked for: drawn like a function whose callees are
+  // not listed.
+  if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
+
+  print_node_line(ctx, f, index, mark, see_above);
 
   if (list) {
     bool any_line = false;
@@ -345,7 +364,18 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
       ++t.tree_depth;
       const bool last = e->last;
       if (!last) set_bar(t, t.tree_depth, 1);
-      any_line |= print_tree_node(ctx, e->callee, e->index, callee_mark, callee_descend);
+      const uint32_t callee = e->index;
+      if (callee != CalleeTable::kNone && (table.kind[callee] & CalleeTable::kShown) != 0 &&
+          lists_nothing(ctx, callee, callee_mark, callee_descend)) {
+        // Most callees: what print_tree_node would print of them, without
+        // the call.
+        print_node_line(ctx, e->callee, callee, callee_mark, false);
+        print_closing_line(ctx, t.tree_depth);
+        t.tree_line_done = 1;
+        any_line = true;
+      } else {
+        any_line |= print_tree_node(ctx, e->callee, callee, callee_mark, callee_descend);
+      }
       if (last && t.tree_line_done == 0) {
         // The callee printed nothing; close this function's listing here.
         print_closing_line(ctx, t.tree_depth - 1);
