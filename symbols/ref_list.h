@@ -271,6 +271,26 @@ class RefList {
     return RefReader(one(), ref_code::pair_second(one(), used_));
   }
   RefListEnd end() const { return {}; }
+  // Calls f with every reference, oldest first: the reports' loop, with no
+  // reader's state to test between the steps.
+  template <class F>
+  void for_each(F&& f) const {
+    if (in_block()) {
+      const uint8_t* p = block() + kHeader;
+      const uint8_t* const end = p + used_;
+      Ref cur{0, 0};
+      do {
+        p = ref_code::get(p, cur);
+        f(cur);
+      } while (p != end);
+    } else if (used_ == kInPlace) {
+      f(one());
+    } else if (used_ != 0) {
+      const Ref first = one();
+      f(first);
+      f(ref_code::pair_second(first, used_));
+    }
+  }
   Ref front() const { return *begin(); }
   Ref back() const {
     if (in_block()) return last(block());

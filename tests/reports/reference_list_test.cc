@@ -45,4 +45,20 @@ TEST(ReferenceList, SixDigitNumbersFillTheLineToItsEndThenWrap) {
       out.text());
 }
 
+// The six columns of the short numbers come from a table made a block at a
+// time: numbers at the ends of its blocks, and ones that grow it.
+TEST(ReferenceList, ShortNumbersInSixColumnsAcrossTheTablesBlocks) {
+  vorn::ModuleTable modules;
+  modules.module_table = {"", "a.c"};
+  vorn::RefPool pool;
+  vorn::RefList refs;
+  const int lines[] = {0, 9, 10, 99, 100, 4095, 4096, 8191, 8192, 10000, 12345, 99999};
+  for (int line : lines) refs.push_back(vorn::Ref{line, 1}, pool);
+  vorn::Output out(-1);
+  vorn::print_reference_list(out, modules, refs, 131, 0);
+  EXPECT_EQ(
+      "\n        {a.c         }  0     9     10    99    100   4095  4096  8191  8192  10000 12345 99999 ",
+      out.text());
+}
+
 }  // namespace

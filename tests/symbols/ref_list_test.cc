@@ -24,9 +24,16 @@ bool holds(const RefList& list, int module, int count) {
   return i == count && list.back().line == count - 1 && list.back().module == module;
 }
 
+// Read by the reader; for_each must give the same references.
 std::vector<Ref> read(const RefList& list) {
   std::vector<Ref> out;
   for (const Ref& r : list) out.push_back(r);
+  std::vector<Ref> visited;
+  list.for_each([&](Ref r) { visited.push_back(r); });
+  bool same = visited.size() == out.size();
+  for (std::size_t i = 0; same && i < out.size(); ++i)
+    same = visited[i].line == out[i].line && visited[i].module == out[i].module;
+  EXPECT_TRUE(same) << "for_each differs from the reader";
   return out;
 }
 
