@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "reports/report_context.h"
@@ -50,15 +52,119 @@ void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncN
   out.put('\n');
 }
 
+// The readers in place below take eight bytes at a time as a number, the
+// first byte lowest.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kInPlace = true;
+#else
+constexpr bool kInPlace = false;
+#endif
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The high bit of every byte of v that is no digit.
+uint64_t non_digits(uint64_t v) {
+  const uint64_t x = v ^ (kOnes * '0');
+  return (((x & ~kHighs) + kOnes * (0x80 - 10)) | x) & kHighs;
+}
+
+// Where the first white space or control byte of [p, end) is, or end.
+const char* name_end(const char* p, const char* end) {
+  while (end - p >= 8) {
+    const uint64_t v = load8(p);
+    const uint64_t low = (v - kOnes * '!') & ~v & kHighs;
+    if (low != 0) return p + __builtin_ctzll(low) / 8;
+    p += 8;
+  }
+  while (p < end && static_cast<unsigned char>(*p) > ' ') ++p;
+  return p;
+}
+
+// An entry's "name type" read in place from the block, where it lies there
+// whole as the work file writes it: the name, one blank, the type's digits
+// (a sign before them) and a byte after them. False, and nothing read,
+// otherwise.
+bool head_in_block(WorkFile& w, std::string_view& name, int& type) {
+  if (!kInPlace) return false;
+  const std::string_view rest = w.rest_of_block();
+  const char* const p = rest.data();
+  const char* const end = p + rest.size();
+  const char* q = name_end(p, end);
+  if (q == p || end - q < 12 || *q != ' ') return false;
+  const char* d = q + 1;
+  const bool negative = *d == '-';
+  if (negative) ++d;
+  long long v = 0;
+  const char* e = d;
+  while (e - d < 9 && static_cast<unsigned char>(*e - '0') < 10) v = v * 10 + (*e++ - '0');
+  if (e == d || e == end || static_cast<unsigned char>(*e - '0') < 10) return false;
+  name = std::string_view(p, static_cast<std::size_t>(q - p));
+  type = static_cast<int>(negative ? -v : v);
+  w.skip(static_cast<std::size_t>(e - p));
+  return true;
+}
+
+// Line numbers " n", of one to five digits the first no '0', read in
+// place from the block and printed in six columns, wrapping as
+// print_variables does, until anything else comes.
+void put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
+  if (!kInPlace) return;
+  const std::string_view rest = w.rest_of_block();
+  const char* p = rest.data();
+  const char* const stop = p + rest.size();
+  constexpr std::size_t kRoom = 1024;
+  while (stop - p >= 8) {
+    char* const o = out.room(kRoom);
+    if (o == nullptr) break;
+    char* q = o;
+    char* const o_end = o + kRoom - 32;
+    while (stop - p >= 8 && q < o_end) {
+      const uint64_t v = load8(p);
+      // A blank, then a digit from '1'.
+      if ((v & 0xFF) != ' ' || static_cast<unsigned char>(p[1] - '1') > 8) break;
+      const uint64_t nd = non_digits(v) >> 8;
+      if (nd == 0) break;
+      const unsigned n = static_cast<unsigned>(__builtin_ctzll(nd)) / 8;
+      if (n > 5) break;
+      column += 6;
+      if (column > line_width) {
+        *q++ = '\n';
+        std::memcpy(q, Output::kBlanks, 16);
+        q += 10;
+        column = 16;
+      }
+      const uint64_t keep = (uint64_t{1} << (8 * n)) - 1;
+      const uint64_t text = ((v >> 8) & keep) | (kOnes * ' ' & ~keep);
+      std::memcpy(q, &text, 8);
+      q += 6;
+      p += n + 1;
+    }
+    out.commit(static_cast<std::size_t>(q - o));
+    if (q < o_end) break;
+  }
+  w.skip(static_cast<std::size_t>(p - rest.data()));
+}
+
 // Reads an entry's name and type and prints its line "     %s [%s]".
 bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::string& storage) {
-  long long type;
   std::string_view name;
-  if (!w.name_and_int_in_block(name, type)) {
-    if (!w.read_name(storage) || !w.read_int(type)) return false;
-    name = storage;
+  int type;
+  if (!head_in_block(w, name, type)) {
+    long long wide;
+    if (!w.name_and_int_in_block(name, wide)) {
+      if (!w.read_name(storage) || !w.read_int(wide)) return false;
+      name = storage;
+    }
+    type = static_cast<int>(wide);
   }
-  out.put_entry_head(name, type_name(ctx.scan, static_cast<int>(type)));
+  out.put_entry_head(name, type_name(ctx.scan, type));
   return true;
 }
 
@@ -90,6 +196,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
     out.put_blanks(10);
     int column = 10;
     for (;;) {
+      put_short_numbers(w, out, line_width, column);
       std::string_view digits;
       if (w.short_number_in_block(digits)) {
         // Most line numbers: their digits as the work file has them.

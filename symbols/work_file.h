@@ -104,6 +104,14 @@ class WorkFile {
     rpos_ = rstart_ + (p - rcur_);
     return true;
   }
+  // The block in hand from the read position to its end, for a reader
+  // that takes a run of entries in place; empty where the position lies
+  // outside it. skip(n) then moves past n bytes of it.
+  std::string_view rest_of_block() const {
+    if (rpos_ < rstart_ || rpos_ >= rend_) return {};
+    return std::string_view(rcur_ + (rpos_ - rstart_), static_cast<std::size_t>(rend_ - rpos_));
+  }
+  void skip(std::size_t n) { rpos_ += static_cast<int64_t>(n); }
   // get() == ' ' then read_int, for a number of one to five digits, the
   // first no '0', that another character follows: its digits, a view of
   // the block as above, which is all the reports print of it.

@@ -84,4 +84,33 @@ TEST(Sections, GlobalsWithTheirReferencesByModule) {
                                          "        {util.c      }  2     \n"));
 }
 
+// A function's detail record is read in place where it lies whole in the
+// block, by the work file's readers otherwise: numbers that fit six columns
+// and ones that do not, a wrap at the width, and an entry the end of the
+// file cuts short all print as the record says.
+TEST(Sections, VerboseVariablesFromTheRecord) {
+  HandMadeRun run;
+  ASSERT_TRUE(run.work.open_in_memory());
+  vorn::FuncNode* f = run.function("f", 20, 1, 3);
+  f->record_pos = run.work.position();
+  run.work.put(
+      "\n\t y 20 5 123456 0 7 99999\n"
+      " w 20 1 2 3 4 5 6 7 8 9 10 11 12\n"
+      "\v g 20 3 4");
+  vorn::print_verbose_functions(run.report, 79);
+  const std::string lines = "f()  [count_t] : {main.c} : 3\n" + kRule + "   USERS:  [NONE]\n" + kDashes +
+                            "   CALLS:  [NONE]\n" + kDashes + "   INPUT PARAMETERS:\n     [NONE]\n" + kDashes +
+                            "   LOCAL VARIABLES:\n"
+                            "     y [count_t]\n"
+                            "          5     123456 0     7     99999 \n"
+                            "     w [count_t]\n"
+                            "          1     2     3     4     5     6     7     8     9     10    11    \n"
+                            "          12    \n" +
+                            kDashes +
+                            "   GLOBAL VARIABLES:\n"
+                            "     g [count_t]\n"
+                            "          3     4     \n";
+  EXPECT_EQ(run.out.take_text(), kHead + std::string(31, ' ') + "F U N C T I O N S\n" + kRule + lines + kRule + "\f\n");
+}
+
 }  // namespace
