@@ -41,22 +41,25 @@ struct CalleeTable {
   // head_at[m] up to head_at[m + 1]; then kPad bytes.
   std::string head_text;
   std::vector<uint32_t> head_at;
-  std::vector<uint32_t> head;    // by function: its module's head
-  std::string tail_text;         // "|_" and the name of every function, then kPad bytes
-  std::vector<uint32_t> tail_at;  // function i's: tail_at[i] up to tail_at[i + 1]
+  std::string tail_text;  // "|_" and the name of every function, then kPad bytes
+  // By function, what the walk reads of it at every line, side by side: its
+  // module's head, its tail, and whether it has a line and a record (the
+  // function's own node lies elsewhere in memory).
+  static constexpr uint8_t kShown = 1;     // not only prototyped
+  static constexpr uint8_t kRecorded = 2;  // its callees are in the work file
+  struct Line {
+    uint32_t head_at, head_len;
+    uint32_t tail_at, tail_len;
+  };
+  std::vector<Line> lines;
+  std::vector<uint8_t> kind;
   const FuncTable* funcs = nullptr;
 
-  // The texts may be read this far past any head or tail (copy_padded).
-  static constexpr std::size_t kPad = 16;
+  // The texts may be read this far past any head or tail (copy_padded,
+  // copy_short_padded).
+  static constexpr std::size_t kPad = 32;
 
-  std::size_t size() const { return head.size(); }
-  std::string_view head_of(uint32_t i) const {
-    const uint32_t m = head[i];
-    return std::string_view(head_text.data() + head_at[m], head_at[m + 1] - head_at[m]);
-  }
-  std::string_view tail_of(uint32_t i) const {
-    return std::string_view(tail_text.data() + tail_at[i], tail_at[i + 1] - tail_at[i]);
-  }
+  std::size_t size() const { return lines.size(); }
 
   uint32_t index(const FuncNode* f) const {
     const std::size_t i = funcs->find_index(f->name, hash_name(f->name));
@@ -121,15 +124,20 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
   }
   table.head_at[modules.module_table.size()] = static_cast<uint32_t>(table.head_text.size());
   table.head_text.append(CalleeTable::kPad, ' ');
-  table.head.resize(n);
-  table.tail_at.resize(n + 1);
+  table.lines.resize(n);
+  table.kind.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const FuncNode& f = funcs.at(i);
-    table.head[i] = static_cast<uint32_t>(f.origin >= 1 ? f.module : 0);
-    table.tail_at[i] = static_cast<uint32_t>(table.tail_text.size());
+    const std::size_t m = static_cast<std::size_t>(f.origin >= 1 ? f.module : 0);
+    CalleeTable::Line& line = table.lines[i];
+    line.head_at = table.head_at[m];
+    line.head_len = table.head_at[m + 1] - table.head_at[m];
+    line.tail_at = static_cast<uint32_t>(table.tail_text.size());
     table.tail_text.append("|_").append(f.name.view());
+    line.tail_len = static_cast<uint32_t>(table.tail_text.size()) - line.tail_at;
+    table.kind[i] = static_cast<uint8_t>((f.origin != -1 ? CalleeTable::kShown : 0) |
+                                         (f.record_pos != -1 ? CalleeTable::kRecorded : 0));
   }
-  table.tail_at[n] = static_cast<uint32_t>(table.tail_text.size());
   table.tail_text.append(CalleeTable::kPad, ' ');
 
   constexpr std::size_t kRange = 256;
@@ -220,11 +228,31 @@ char* copy_padded(char* to, const char* from, std::size_t n) {
   return to + n;
 }
 
+// copy_padded for a text of most often Short bytes or less: those in fixed
+// copies of Short bytes, no loop (the texts are padded for it, and the room
+// asked of the output has that much to spare).
+template <std::size_t Short>
+char* copy_short_padded(char* to, const char* from, std::size_t n) {
+  static_assert(Short % 16 == 0, "copied 16 bytes at a time");
+  if (n > Short) return copy_padded(to, from, n);
+  for (std::size_t i = 0; i < Short; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + n;
+}
+// The most of the heads (a module column and ':'), tails ("|_" and a name)
+// and bars of the lines.
+constexpr std::size_t kShortHead = 16;
+constexpr std::size_t kShortTail = 32;
+constexpr std::size_t kShortBars = 48;
+static_assert(TreeState::kBarPad >= kShortBars, "the bar flags are read kShortBars bytes on");
+char* copy_bars(char* to, const TreeState& t, std::size_t n) {
+  return copy_short_padded<kShortBars>(to, t.tree_bar_flags.data(), n);
+}
+
 // A tree line goes out in one piece where the buffer has room for the
-// longest it could be.
-constexpr std::size_t kSpare = 16;
+// longest it could be, and what the last copy writes past it.
+constexpr std::size_t kSpare = kShortBars;
 constexpr std::string_view kSeeAbove = " (see above)";
-// The closing line's start, padded for copy_padded.
+// The closing line's start, padded for copy_short_padded.
 constexpr char kClosingHead[] = "            :   ";
 constexpr std::size_t kClosingHeadSize = 13;
 
@@ -232,13 +260,13 @@ void set_bar(TreeState& t, int level, int flag) {
   t.tree_bar_flags[2 * static_cast<std::size_t>(level - 1)] = flag ? '|' : ' ';
 }
 
-// The bars that go on below the listing of a function at this level.
-void print_closing_line(TreeWalk& ctx, int level) {
+// The bars that go on below the listing of a function at this level. Inline:
+// a closing line follows most listings, and the call cost as much as the line.
+[[gnu::always_inline]] inline void print_closing_line(TreeWalk& ctx, int level) {
   const std::size_t bars = bar_bytes(level + 1);
   if (char* const start = ctx.out.room(kClosingHeadSize + bars + 1 + kSpare)) {
-    char* p = copy_padded(start, kClosingHead, kClosingHeadSize);
-    Output::copy_short(p, ctx.tree.tree_bar_flags.data(), bars);
-    p += bars;
+    char* p = copy_short_padded<kShortHead>(start, kClosingHead, kClosingHeadSize);
+    p = copy_bars(p, ctx.tree, bars);
     *p++ = '\n';
     ctx.out.commit(static_cast<std::size_t>(p - start));
     return;
@@ -248,39 +276,26 @@ void print_closing_line(TreeWalk& ctx, int level) {
   ctx.out.put('\n');
 }
 
-// Prints the function's line and, as far as the rules let it, its callees'
-// subtrees; false when the function has no line in the tree. index is the
-// function's in the callee table.
-bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark, int descend) {
+// The function's own line in the tree, at the walk's depth.
+[[gnu::always_inline]] inline void print_node_line(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark,
+                                                   bool see_above) {
   TreeState& t = ctx.tree;
   Output& out = ctx.out;
-  // A name without record is passed over like one that is only prototyped.
-  if (f == nullptr || f->origin == -1 || index == CalleeTable::kNone) return false;
-
-  // The walk stays within its tables: a function that cannot go on the path
-  // is printed like one whose callees are not listed.
-  bool list = f->record_pos != -1 && mark == ' ' && descend != 0 &&
-              static_cast<int>(t.tree_path.size()) < kTreePathMax && t.tree_depth + 1 < kTreeLevels;
-  // Listed once already: the line says so, and the callees are not repeated.
-  const bool see_above = list && t.once && t.listed.count(f) != 0;
-  // Cut at the depth asked for: drawn like a function whose callees are
-  // not listed.
-  if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
-
   const CalleeTable& table = ctx.callees;
-  const std::string_view head = table.head_of(index);
+  const CalleeTable::Line& line = table.lines[index];
+  const std::string_view head(table.head_text.data() + line.head_at, line.head_len);
   if (t.tree_depth == 0) {
     out.put(head);
     out.put(f->name);
     if (see_above) out.put(kSeeAbove);
     out.put('\n');
   } else {
-    const std::string_view tail = table.tail_of(index);
+    const std::string_view tail(table.tail_text.data() + line.tail_at, line.tail_len);
     const std::size_t bars = bar_bytes(t.tree_depth);
     if (char* const start = out.room(head.size() + bars + tail.size() + kSeeAbove.size() + 2 + kSpare)) {
-      char* p = copy_padded(start, head.data(), head.size());
-      Output::copy_short(p, t.tree_bar_flags.data(), bars);
-      p = copy_padded(p + bars, tail.data(), tail.size());
+      char* p = copy_short_padded<kShortHead>(start, head.data(), head.size());
+      p = copy_bars(p, t, bars);
+      p = copy_short_padded<kShortTail>(p, tail.data(), tail.size());
       if (see_above) {
         std::memcpy(p, kSeeAbove.data(), kSeeAbove.size());
         p += kSeeAbove.size();
@@ -297,24 +312,70 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
       out.put('\n');
     }
   }
+}
+
+// Whether the function at index, met as a callee at the walk's depth, has
+// no callee lines to list: its line and a closing line are all it prints.
+[[gnu::always_inline]] inline bool lists_nothing(const TreeWalk& ctx, uint32_t index, char mark, int descend) {
+  const TreeState& t = ctx.tree;
+  const CalleeTable& table = ctx.callees;
+  const bool list = (table.kind[index] & CalleeTable::kRecorded) != 0 && mark == ' ' && descend != 0 &&
+                    t.path_length < kTreePathMax && t.tree_depth + 1 < kTreeLevels;
+  // No entries: nothing to list, nor to point back to.
+  return !list || table.first[index] == table.first[index + 1];
+}
+
+// Prints the function's line and, as far as the rules let it, its callees'
+// subtrees; false when the function has no line in the tree. index is the
+// function's in the callee table.
+bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark, int descend) {
+  TreeState& t = ctx.tree;
+  const CalleeTable& table = ctx.callees;
+  // A name without record is passed over like one that is only prototyped.
+  if (index == CalleeTable::kNone) return false;
+  const uint8_t kind = table.kind[index];
+  if ((kind & CalleeTable::kShown) == 0) return false;
+
+  // The walk stays within its tables: a function that cannot go on the path
+  // is printed like one whose callees are not listed.
+  bool list = (kind & CalleeTable::kRecorded) != 0 && mark == ' ' && descend != 0 && t.path_length < kTreePathMax &&
+              t.tree_depth + 1 < kTreeLevels;
+  // Listed once already: the line says so, and the callees are not repeated.
+  const bool see_above = list && t.once && t.listed.count(f) != 0;
+  // Cut at the depth asked for: drawn like a function whose callees are
+  // not listed.
+  if (see_above || (t.depth_limit != 0 && t.tree_depth >= t.depth_limit)) list = false;
+
+  print_node_line(ctx, f, index, mark, see_above);
 
   if (list) {
     bool any_line = false;
     // Names are unique in the function tree: a function is on the path
     // while its callees are listed.
     ctx.on_path[index] = 1;
-    t.tree_path.push_back(&f->name);
+    ++t.path_length;
     const CalleeTable::Entry* e = table.entries.data() + table.first[index];
     const CalleeTable::Entry* end = table.entries.data() + table.first[index + 1];
     for (; e != end; ++e) {
-      const FuncNode* callee = e->callee;
-      char callee_mark = callee == f ? '*' : ' ';
+      // Indices are unique: the same index is the same function.
+      const char callee_mark = e->index == index ? '*' : ' ';
       t.tree_line_done = 0;
-      int callee_descend = callee != nullptr && e->index != CalleeTable::kNone && ctx.on_path[e->index] ? 0 : 1;
+      const int callee_descend = e->index != CalleeTable::kNone && ctx.on_path[e->index] ? 0 : 1;
       ++t.tree_depth;
       const bool last = e->last;
       if (!last) set_bar(t, t.tree_depth, 1);
-      any_line |= print_tree_node(ctx, callee, e->index, callee_mark, callee_descend);
+      const uint32_t callee = e->index;
+      if (callee != CalleeTable::kNone && (table.kind[callee] & CalleeTable::kShown) != 0 &&
+          lists_nothing(ctx, callee, callee_mark, callee_descend)) {
+        // Most callees: what print_tree_node would print of them, without
+        // the call.
+        print_node_line(ctx, e->callee, callee, callee_mark, false);
+        print_closing_line(ctx, t.tree_depth);
+        t.tree_line_done = 1;
+        any_line = true;
+      } else {
+        any_line |= print_tree_node(ctx, e->callee, callee, callee_mark, callee_descend);
+      }
       if (last && t.tree_line_done == 0) {
         // The callee printed nothing; close this function's listing here.
         print_closing_line(ctx, t.tree_depth - 1);
@@ -323,7 +384,7 @@ bool print_tree_node(TreeWalk& ctx, const FuncNode* f, uint32_t index, char mark
       set_bar(t, t.tree_depth, 0);
       --t.tree_depth;
     }
-    t.tree_path.pop_back();
+    --t.path_length;
     ctx.on_path[index] = 0;
     // Only a listing that showed something is worth pointing back to.
     if (t.once && any_line) t.listed.insert(f);
@@ -389,7 +450,6 @@ void print_all_as_roots(ReportContext& ctx, const CalleeTable& table, std::vecto
             s = std::make_unique<WalkState>();
             s->on_path.reserve(table.size() + kSlack);
             s->on_path.assign(table.size(), 0);
-            s->tree.tree_path.reserve(kTreePathMax + kSlack / sizeof(const Name*));
             s->tree.tree_bar_flags.reserve(s->tree.tree_bar_flags.size() + kSlack);
           }
           own = &s->tree;
