@@ -182,8 +182,14 @@ inline void retype(int32_t& type, const DeclFacts& d) {
 // The function of that name, or null.
 FuncNode* find_function(SymbolStore& s, std::string_view name);
 // The same, made when absent, with the type d gives and the module.
-FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
-                                const NameHint* hint = nullptr);
+// Inline for a name whose place its hint knows, as most calls' are.
+FuncNode* find_or_make_function_slow(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                     const NameHint* hint);
+inline FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                       const NameHint* hint = nullptr) {
+  if (hinted(hint, name) && hint->hints->func != 0) return &s.func_tree.at(hint->hints->func - 1);
+  return find_or_make_function_slow(s, d, module, name, hint);
+}
 
 // A name met at line of module, as the declaration state d says it is.
 // hint, when given, is the name's cached places (for the very view name).

@@ -48,8 +48,8 @@ FuncNode* find_function(SymbolStore& s, std::string_view name, const DeclFacts* 
 
 FuncNode* find_function(SymbolStore& s, std::string_view name) { return find_function(s, name, nullptr, 0, nullptr); }
 
-FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
-                                const NameHint* hint) {
+FuncNode* find_or_make_function_slow(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                     const NameHint* hint) {
   return find_function(s, name, &d, module, hint);
 }
 
