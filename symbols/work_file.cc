@@ -317,9 +317,7 @@ template <class Sink>
 void write_record(Sink& w, SymbolStore& s, FuncNode& f) {
   FuncDetails& d = open_details(s, f);
   for (const CallNode& c : d.calls) {
-    w.put(' ');
-    w.put(c.name);
-    w.put(' ');
+    w.put_spaced(c.name);
     w.put_module(c.module);
   }
   w.put('\n');
