@@ -73,7 +73,11 @@ void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
       job->held -= bytes;
       // The text of a job kept for the stage, which reads only its record,
       // goes now, freed by a worker rather than on the run's thread; it
-      // counts until it is.
+      // counts until it is. A big file's leaves the room beside the budget
+      // at once: the next is read while the stage goes through this one's
+      // record, a tenth of a second for the largest.
+      big_bytes_ -= job->big;
+      job->big = 0;
       if (workers_gone) {
         held_ -= bytes;
         TextBuffer().swap(job->text);

@@ -186,7 +186,7 @@ class AheadWindow {
   // Bytes the jobs hold, charged or counted: written under the lock, read
   // without it by the run, which asks after every file.
   std::atomic<std::size_t> held_{0};
-  std::size_t big_bytes_ = 0;    // the files held beyond the budget, until retired
+  std::size_t big_bytes_ = 0;    // the texts held beyond the budget, until popped
   uint64_t admit_next_ = 0;      // the job whose turn at the budget it is
   std::size_t text_seen_ = 0;    // bytes of the files scanned ahead so far
   std::size_t record_seen_ = 0;  // and of their records

@@ -209,7 +209,7 @@ class NameArena {
     if (text.size() <= Name::kInline) return Name(text.data(), text.size());
     if (text.size() > kChunk / 4) {
       // A long name gets a block of its own.
-      big_.push_back(std::make_unique<char[]>(text.size()));
+      big_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
       std::memcpy(big_.back().get(), text.data(), text.size());
       return Name(big_.back().get(), text.size());
     }
@@ -252,7 +252,7 @@ class NameArena {
     char* p = chunks_.size() >= kBlocksFrom ? static_cast<char*>(blocks_.take(kChunk)) : nullptr;
     chunks_.reserve(chunks_.size() + 1);
     if (p == nullptr) {
-      own_.push_back(std::make_unique<char[]>(kChunk));
+      own_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
       p = own_.back().get();
     }
     chunks_.push_back(p);

@@ -154,12 +154,23 @@ enum class NoteMode { find = 0, add = 1 };
 // global_use: an entry of a function's list of globals.
 FuncNode* new_func_node(const DeclFacts& d, int module, FuncTable& tree, std::string_view name, uint64_t h,
                         const NameHint* hint);
-VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name, uint64_t h,
-                      int line, const NameHint* hint, bool global_use);
 
 // The type a new record takes from the declaration state; global_use: an
 // entry of a function's list of globals.
-int32_t type_when_made(const DeclFacts& d, bool global_use);
+inline int32_t type_when_made(const DeclFacts& d, bool global_use) {
+  if ((d.seen_assign == 0 && d.seen_bracket == 0) || global_use)
+    return (d.member_len != 0 && d.cur_type == 0) ? kTypeStruct : d.cur_type;
+  return kTypeUnknown;
+}
+
+// Inline: the first reference to a name makes it, in its one caller.
+inline VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
+                             uint64_t h, int line, const NameHint* hint, bool global_use) {
+  VarNode* v = &tree == &s.global_tree ? tree.insert_named(lasting_text(hint, name), name, h) : tree.insert(name, h);
+  v->type = type_when_made(d, global_use);
+  v->refs.push_back(Ref{line, module}, pool_of(s, tree));
+  return v;
+}
 // What a later reference does to a record's type. Inline: every reference
 // but a node's first comes here.
 inline void retype(int32_t& type, const DeclFacts& d) {
@@ -171,8 +182,14 @@ inline void retype(int32_t& type, const DeclFacts& d) {
 // The function of that name, or null.
 FuncNode* find_function(SymbolStore& s, std::string_view name);
 // The same, made when absent, with the type d gives and the module.
-FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
-                                const NameHint* hint = nullptr);
+// Inline for a name whose place its hint knows, as most calls' are.
+FuncNode* find_or_make_function_slow(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                     const NameHint* hint);
+inline FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                       const NameHint* hint = nullptr) {
+  if (hinted(hint, name) && hint->hints->func != 0) return &s.func_tree.at(hint->hints->func - 1);
+  return find_or_make_function_slow(s, d, module, name, hint);
+}
 
 // A name met at line of module, as the declaration state d says it is.
 // hint, when given, is the name's cached places (for the very view name).

@@ -10,20 +10,6 @@ FuncNode* new_func_node(const DeclFacts& d, int module, FuncTable& tree, std::st
   return f;
 }
 
-int32_t type_when_made(const DeclFacts& d, bool global_use) {
-  if ((d.seen_assign == 0 && d.seen_bracket == 0) || global_use)
-    return (d.member_len != 0 && d.cur_type == 0) ? kTypeStruct : d.cur_type;
-  return kTypeUnknown;
-}
-
-VarNode* new_var_node(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree, std::string_view name,
-                      uint64_t h, int line, const NameHint* hint, bool global_use) {
-  VarNode* v = &tree == &s.global_tree ? tree.insert_named(lasting_text(hint, name), name, h) : tree.insert(name, h);
-  v->type = type_when_made(d, global_use);
-  v->refs.push_back(Ref{line, module}, pool_of(s, tree));
-  return v;
-}
-
 FuncDetails& make_details(SymbolStore& store, FuncNode& f) {
   if (store.spare_details)
     f.details = std::move(store.spare_details);
@@ -62,8 +48,8 @@ FuncNode* find_function(SymbolStore& s, std::string_view name, const DeclFacts* 
 
 FuncNode* find_function(SymbolStore& s, std::string_view name) { return find_function(s, name, nullptr, 0, nullptr); }
 
-FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
-                                const NameHint* hint) {
+FuncNode* find_or_make_function_slow(SymbolStore& s, const DeclFacts& d, int module, std::string_view name,
+                                     const NameHint* hint) {
   return find_function(s, name, &d, module, hint);
 }
 

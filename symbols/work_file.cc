@@ -232,6 +232,8 @@ struct FileSink {
   void put(char c) { w.put(c); }
   void put(std::string_view s) { w.put(s); }
   void put_int(long long v) { w.put_int(v); }
+  void put_spaced_int(long long v) { w.put_spaced_int(v); }
+  void put_spaced(std::string_view s) { w.put_spaced(s); }
   void put_module(int module) { w.put_int(module); }
   void put_global_type(int32_t type) { w.put_int(type); }
 };
@@ -264,6 +266,15 @@ class PreparedSink {
     if (kBuffer - len_ < 24) flush();
     len_ += Output::format_int(v, buf_ + len_);
   }
+  void put_spaced_int(long long v) {
+    put(' ');
+    put_int(v);
+  }
+  void put_spaced(std::string_view s) {
+    put(' ');
+    put(s);
+    put(' ');
+  }
   void put_module(int) { hole(-1); }
   void put_global_type(int32_t slot) { hole(slot); }
   // What is gathered goes to the text; the text is complete once this is done.
@@ -288,18 +299,13 @@ class PreparedSink {
 template <class Sink>
 void write_var_tree(Sink& w, VarTable& tree, bool with_lines, bool globals) {
   for (const VarNode* v : tree.in_order()) {
-    w.put(' ');
-    w.put(v->name);
-    w.put(' ');
+    w.put_spaced(v->name);
     if (globals)
       w.put_global_type(v->type);
     else
       w.put_int(v->type);
     if (with_lines) {
-      for (const Ref& r : v->refs) {
-        w.put(' ');
-        w.put_int(r.line);
-      }
+      for (const Ref& r : v->refs) w.put_spaced_int(r.line);
       w.put('\n');
     }
   }
@@ -311,9 +317,7 @@ template <class Sink>
 void write_record(Sink& w, SymbolStore& s, FuncNode& f) {
   FuncDetails& d = open_details(s, f);
   for (const CallNode& c : d.calls) {
-    w.put(' ');
-    w.put(c.name);
-    w.put(' ');
+    w.put_spaced(c.name);
     w.put_module(c.module);
   }
   w.put('\n');

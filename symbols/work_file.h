@@ -64,6 +64,30 @@ class WorkFile {
     else
       put_int_slow(v);
   }
+  // ' ' and the number, most of a record's fields: one test of the room.
+  void put_spaced_int(long long v) {
+    if (kBufferSize - wlen_ >= 25) {
+      wbuf_[wlen_] = ' ';
+      wlen_ += 1 + Output::format_int(v, wbuf_.data() + wlen_ + 1);
+    } else {
+      put(' ');
+      put_int(v);
+    }
+  }
+  // ' ', the text and ' '.
+  void put_spaced(std::string_view s) {
+    if (s.size() + 2 <= kBufferSize - wlen_) {
+      char* to = wbuf_.data() + wlen_;
+      to[0] = ' ';
+      Output::copy_short(to + 1, s.data(), s.size());
+      to[1 + s.size()] = ' ';
+      wlen_ += s.size() + 2;
+    } else {
+      put(' ');
+      put(s);
+      put(' ');
+    }
+  }
   // A write that failed (a full disk): the records after it are cut short.
   bool write_failed() const { return write_failed_; }
 

@@ -101,8 +101,8 @@ TEST(AheadWindow, AJobKeptForTheGlobalStageHoldsItsRoomUntilTheStageIsThrough) {
 
 // Files too large for the budget are read beside it, not in it: the files
 // after them still find room. Several are read at once, while their texts
-// fit beside the budget; the next such file waits until the run (and the
-// stage) are through with one of them.
+// fit beside the budget; the next such file waits until the run is through
+// with one of them, even while the stage still reads that one's record.
 TEST(AheadWindow, FilesTooLargeForTheBudgetAreHeldBesideItWhileTheyFit) {
   constexpr int kBig = static_cast<int>(vorn::kAheadBigBytes / vorn::kAheadFileLimit);
   static_assert(kBig >= 2 && kBig <= 4, "the window below has room for them");
@@ -119,9 +119,14 @@ TEST(AheadWindow, FilesTooLargeForTheBudgetAreHeldBesideItWhileTheyFit) {
   EXPECT_EQ(next.wait_for(50ms), std::future_status::timeout);  // those before it fill the room beside
   t.w.pop(false);
   EXPECT_EQ(next.wait_for(50ms), std::future_status::timeout);
-  t.w.pop(false);  // the first big one goes
-  ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(next.get());
+  t.w.pop(false, 1, 0);  // the first big one, kept for the stage, whose text goes
+  const bool let_in = next.wait_for(10s) == std::future_status::ready;
+  if (!let_in) {
+    std::lock_guard<std::mutex> lock(t.w.mutex());
+    t.w.close();
+  }
+  EXPECT_TRUE(let_in);
+  EXPECT_EQ(next.get(), let_in);
 }
 
 // A job the run claimed and handed back is the next a worker claims, before

@@ -141,7 +141,9 @@ TEST(NameIndex, PaddedSearchFollowsTheIndex) {
   const std::string_view n1_view(n1.data(), 2);
   EXPECT_EQ(nullptr, table.find_padded(n1_view, vorn::hash_name("n1")));
   std::vector<std::string> names;
-  for (int i = 0; i < 5000; ++i) names.push_back("n" + std::to_string(i));
+  // Appended, not concatenated: g++ 12 at -O3 warns of an overlap, wrongly,
+  // on "n" + a string.
+  for (int i = 0; i < 5000; ++i) names.push_back(std::string("n").append(std::to_string(i)));
   const auto fill_and_check = [&](const char* when) {
     for (const std::string& n : names) table.insert(n);
     for (const std::string& n : names) {
