@@ -445,7 +445,8 @@ class NameTable {
     } else if (slots_.size() <= 64 * count_) {
       // Few slots for each record: filling them all costs less than finding
       // each record's by its name.
-      std::fill(slots_.begin(), slots_.end(), Slot{});
+      // As bytes, in blocks: an empty slot is all zeros.
+      std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
     } else {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
