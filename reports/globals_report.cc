@@ -8,6 +8,7 @@ namespace vorn {
 void print_global_variables(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleGlobals, line_width);
   const std::vector<VarNode*>& globals = ctx.symbols.global_tree.in_order(ctx.threads);
+  const GroupHeads heads(ctx.modules);
   print_in_chunks(ctx, globals.size(), 512, [&](std::size_t begin, std::size_t end, Output& out, WorkFile&) {
     for (std::size_t i = begin; i < end; ++i) {
       // In name order the records lie all over memory: each is asked for
@@ -21,7 +22,7 @@ void print_global_variables(ReportContext& ctx, int line_width) {
       const VarNode* v = globals[i];
       std::string_view type = type_name(ctx.scan, v->type);
       out.put_entry_head(v->name, type, "]     ");
-      print_reference_list(out, ctx.modules, v->refs, line_width, static_cast<int>(v->name.size() + type.size() + 13));
+      print_reference_list(out, heads, v->refs, line_width, static_cast<int>(v->name.size() + type.size() + 13));
       out.put('\n');
     }
   });

@@ -1,6 +1,7 @@
 // The cross-reference sections of the report.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +49,21 @@ class CallTreeAhead {
 std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, const TreeOptions& options,
                                          CallTreeAhead* ahead = nullptr);
 
+// What begins each module group of a reference list ("\n        {%-12s}  "),
+// made once for a section from its module table: one copy a group.
+struct GroupHeads {
+  explicit GroupHeads(const ModuleTable& modules);
+  std::string text;         // module m's at at[m] up to at[m + 1], then kPad blanks
+  std::vector<uint32_t> at;
+  static constexpr std::size_t kPad = 32;
+};
+
 // A non-empty reference list, oldest first, in module groups on new lines
 // and wrapped at the line width; no line end after the last number.
 void print_reference_list(ReportContext& ctx, const RefList& refs, int line_width, int start_column);
 void print_reference_list(Output& out, const ModuleTable& modules, const RefList& refs, int line_width,
+                          int start_column);
+void print_reference_list(Output& out, const GroupHeads& heads, const RefList& refs, int line_width,
                           int start_column);
 
 }  // namespace vorn

@@ -235,8 +235,8 @@ void print_format_string(const ReportContext& ctx, Output& out) {
   }
 }
 
-void print_function_block(const ReportContext& ctx, Output& out, WorkFile& w, const FuncNode& f, int line_width,
-                          std::string& name) {
+void print_function_block(const ReportContext& ctx, const GroupHeads& heads, Output& out, WorkFile& w,
+                          const FuncNode& f, int line_width, std::string& name) {
   out.put(f.name);
   out.put("()  [");
   out.put(type_name(ctx.scan, f.type));
@@ -250,7 +250,7 @@ void print_function_block(const ReportContext& ctx, Output& out, WorkFile& w, co
   if (f.users.empty())
     out.put("  [NONE]");
   else
-    print_reference_list(out, ctx.modules, f.users, line_width, 0);
+    print_reference_list(out, heads, f.users, line_width, 0);
   out.put('\n');
   if (f.record_pos != -1) {
     w.seek(f.record_pos);
@@ -270,6 +270,7 @@ void print_function_block(const ReportContext& ctx, Output& out, WorkFile& w, co
 void print_verbose_functions(ReportContext& ctx, int line_width) {
   print_section_title(ctx, kTitleFunctions, line_width);
   const std::vector<FuncNode*>& funcs = ctx.symbols.func_tree.in_order();
+  const GroupHeads heads(ctx.modules);
   print_in_chunks(ctx, funcs.size(), 256, [&](std::size_t begin, std::size_t end, Output& out, WorkFile& w) {
     std::string name;
     for (std::size_t i = begin; i < end; ++i) {
@@ -278,7 +279,7 @@ void print_verbose_functions(ReportContext& ctx, int line_width) {
       if (i + 1 < funcs.size())
         if (const void* t = funcs[i + 1]->users.tail()) __builtin_prefetch(t);
       const FuncNode& f = *funcs[i];
-      if (f.origin >= 1 || ctx.options.opt_no_origin == 1) print_function_block(ctx, out, w, f, line_width, name);
+      if (f.origin >= 1 || ctx.options.opt_no_origin == 1) print_function_block(ctx, heads, out, w, f, line_width, name);
     }
   });
   print_section_end(ctx);
