@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,43 +15,6 @@ namespace {
 
 // Format pairs considered: those that begin below this position.
 constexpr std::size_t kFormatLimit = 80;
-
-// Every read below also stops at the end of the work file: a record cut
-// short ends its listing with what was read.
-
-void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncNode& f, int line_width,
-                 std::string& storage) {
-  std::string_view module = ctx.modules.module_table[static_cast<std::size_t>(f.module)];
-  out.put("   CALLS:");
-  int count = 0;
-  int column = 1000;
-  long long callee_module;
-  std::string_view name;
-  while (w.get() == ' ') {
-    if (!w.name_and_int_in_block(name, callee_module)) {
-      if (!w.read_name(storage) || !w.read_int(callee_module)) break;
-      name = storage;
-    }
-    ++count;
-    if (column >= line_width) {
-      out.put('\n');
-      column = 20;
-    }
-    out.put("   {");
-    out.put_left(module, 12);
-    out.put('}');
-    if (name.size() <= 20) {
-      out.put_right(name, 20);
-      out.put("()");
-    } else {
-      out.put(name.substr(0, 17));
-      out.put("...()");
-    }
-    column += 40;
-  }
-  if (count == 0) out.put("  [NONE]");
-  out.put('\n');
-}
 
 // The readers in place below take eight bytes at a time as a number, the
 // first byte lowest.
@@ -75,6 +39,9 @@ uint64_t non_digits(uint64_t v) {
   return (((x & ~kHighs) + kOnes * (0x80 - 10)) | x) & kHighs;
 }
 
+// The low n bytes of a number, by n.
+constexpr uint64_t kDigitsKept[6] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF};
+
 // Where the first white space or control byte of [p, end) is, or end.
 const char* name_end(const char* p, const char* end) {
   while (end - p >= 8) {
@@ -87,28 +54,34 @@ const char* name_end(const char* p, const char* end) {
   return p;
 }
 
-// An entry's "name type" read in place from the block, where it lies there
-// whole as the work file writes it: the name, one blank, the type's digits
-// (a sign before them) and a byte after them. False, and nothing read,
-// otherwise.
-bool head_in_block(WorkFile& w, std::string_view& name, int& type) {
+// An entry's "name number" read in place from the block, where it lies
+// there whole as the work file writes it: the name, one blank, the
+// number's digits (a sign before them, fewer than eight) and a byte after
+// them; its digits in digits. False, and nothing read, otherwise.
+inline __attribute__((always_inline)) bool head_in_block(WorkFile& w, std::string_view& name,
+                                                         std::string_view& digits) {
   if (!kInPlace) return false;
   const std::string_view rest = w.rest_of_block();
   const char* const p = rest.data();
   const char* const end = p + rest.size();
   const char* q = name_end(p, end);
   if (q == p || end - q < 12 || *q != ' ') return false;
-  const char* d = q + 1;
-  const bool negative = *d == '-';
-  if (negative) ++d;
-  long long v = 0;
-  const char* e = d;
-  while (e - d < 9 && static_cast<unsigned char>(*e - '0') < 10) v = v * 10 + (*e++ - '0');
-  if (e == d || e == end || static_cast<unsigned char>(*e - '0') < 10) return false;
+  const char* d = q + 1 + (q[1] == '-');
+  const uint64_t nd = non_digits(load8(d));
+  if (nd == 0 || (nd & 0xFF) != 0) return false;
+  const char* const e = d + __builtin_ctzll(nd) / 8;
   name = std::string_view(p, static_cast<std::size_t>(q - p));
-  type = static_cast<int>(negative ? -v : v);
+  digits = std::string_view(q + 1, static_cast<std::size_t>(e - (q + 1)));
   w.skip(static_cast<std::size_t>(e - p));
   return true;
+}
+
+// The value of the digits head_in_block read.
+int number_of(std::string_view digits) {
+  const bool negative = digits[0] == '-';
+  int v = 0;
+  for (std::size_t i = negative; i < digits.size(); ++i) v = v * 10 + (digits[i] - '0');
+  return negative ? -v : v;
 }
 
 // Line numbers " n", of one to five digits the first no '0', read in
@@ -140,8 +113,7 @@ void put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
         q += 10;
         column = 16;
       }
-      const uint64_t keep = (uint64_t{1} << (8 * n)) - 1;
-      const uint64_t text = ((v >> 8) & keep) | (kOnes * ' ' & ~keep);
+      const uint64_t text = ((v >> 8) & kDigitsKept[n]) | (kOnes * ' ' & ~kDigitsKept[n]);
       std::memcpy(q, &text, 8);
       q += 6;
       p += n + 1;
@@ -152,11 +124,76 @@ void put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
   w.skip(static_cast<std::size_t>(p - rest.data()));
 }
 
+// Every read below also stops at the end of the work file: a record cut
+// short ends its listing with what was read.
+
+void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncNode& f, int line_width,
+                 std::string& storage) {
+  std::string_view module = ctx.modules.module_table[static_cast<std::size_t>(f.module)];
+  out.put("   CALLS:");
+  // Every callee's entry begins with "   {%-12s}" of the caller's module:
+  // made once, then one fixed copy an entry, with blanks beyond it for the
+  // name's padding.
+  constexpr std::size_t kHeadMax = 32;
+  char head[kHeadMax + 32];
+  std::memset(head, ' ', sizeof head);
+  const std::size_t head_len = 4 + std::max<std::size_t>(module.size(), 12) + 1;
+  const bool fixed = head_len <= kHeadMax;
+  if (fixed) {
+    std::memcpy(head, "   {", 4);
+    std::memcpy(head + 4, module.data(), module.size());
+    head[head_len - 1] = '}';
+  }
+  int count = 0;
+  int column = 1000;
+  long long callee_module;
+  std::string_view name;
+  while (w.get() == ' ') {
+    std::string_view module_digits;
+    if (!head_in_block(w, name, module_digits) && !w.name_and_int_in_block(name, callee_module)) {
+      if (!w.read_name(storage) || !w.read_int(callee_module)) break;
+      name = storage;
+    }
+    ++count;
+    if (column >= line_width) {
+      out.put('\n');
+      column = 20;
+    }
+    column += 40;
+    if (fixed && name.size() <= 20) {
+      if (char* p = out.room(kHeadMax + 32)) {
+        std::memcpy(p, head, kHeadMax);
+        p += head_len;
+        std::memcpy(p, head + kHeadMax, 24);
+        Output::copy_short(p + 20 - name.size(), name.data(), name.size());
+        std::memcpy(p + 20, "()", 2);
+        out.commit(head_len + 22);
+        continue;
+      }
+    }
+    out.put("   {");
+    out.put_left(module, 12);
+    out.put('}');
+    if (name.size() <= 20) {
+      out.put_right(name, 20);
+      out.put("()");
+    } else {
+      out.put(name.substr(0, 17));
+      out.put("...()");
+    }
+  }
+  if (count == 0) out.put("  [NONE]");
+  out.put('\n');
+}
+
 // Reads an entry's name and type and prints its line "     %s [%s]".
 bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::string& storage) {
   std::string_view name;
+  std::string_view digits;
   int type;
-  if (!head_in_block(w, name, type)) {
+  if (head_in_block(w, name, digits)) {
+    type = number_of(digits);
+  } else {
     long long wide;
     if (!w.name_and_int_in_block(name, wide)) {
       if (!w.read_name(storage) || !w.read_int(wide)) return false;

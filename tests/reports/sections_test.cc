@@ -85,21 +85,25 @@ TEST(Sections, GlobalsWithTheirReferencesByModule) {
 }
 
 // A function's detail record is read in place where it lies whole in the
-// block, by the work file's readers otherwise: numbers that fit six columns
-// and ones that do not, a wrap at the width, and an entry the end of the
-// file cuts short all print as the record says.
-TEST(Sections, VerboseVariablesFromTheRecord) {
+// block, by the work file's readers otherwise: callees, numbers that fit
+// six columns and ones that do not, a wrap at the width, and an entry the
+// end of the file cuts short all print as the record says.
+TEST(Sections, VerboseListingsFromTheRecord) {
   HandMadeRun run;
   ASSERT_TRUE(run.work.open_in_memory());
   vorn::FuncNode* f = run.function("f", 20, 1, 3);
   f->record_pos = run.work.position();
   run.work.put(
-      "\n\t y 20 5 123456 0 7 99999\n"
+      " g 1 a_callee_name_longer_than_20 2 h 1\n"
+      "\t y 20 5 123456 0 7 99999\n"
       " w 20 1 2 3 4 5 6 7 8 9 10 11 12\n"
       "\v g 20 3 4");
   vorn::print_verbose_functions(run.report, 79);
   const std::string lines = "f()  [count_t] : {main.c} : 3\n" + kRule + "   USERS:  [NONE]\n" + kDashes +
-                            "   CALLS:  [NONE]\n" + kDashes + "   INPUT PARAMETERS:\n     [NONE]\n" + kDashes +
+                            "   CALLS:\n"
+                            "   {main.c      }                   g()   {main.c      }a_callee_name_lon...()\n"
+                            "   {main.c      }                   h()\n" +
+                            kDashes + "   INPUT PARAMETERS:\n     [NONE]\n" + kDashes +
                             "   LOCAL VARIABLES:\n"
                             "     y [count_t]\n"
                             "          5     123456 0     7     99999 \n"
