@@ -18,7 +18,7 @@ struct HandMadeRun {
   vorn::ReportContext report{out, store, modules, scan, work, {}, "<date>", 1, {}};
 
   HandMadeRun() {
-    modules.module_table = {"[unknown]", "main.c", "util.c"};
+    modules.module_table = {"[unknown]", "main.c", "util.c", "a_module_name_past_the_copy_size.c"};
     scan.type_table.push_back("count_t");
   }
   vorn::FuncNode* function(const char* name, int type, int module, int origin) {
@@ -60,10 +60,12 @@ TEST(Sections, FunctionSummaryInNameOrderWithOriginOrNone) {
   run.function("helper", 20, 2, 3);
   run.function("printf", vorn::kTypeInt, 1, -1);
   run.function("a_very_long_module_name_fn", vorn::kTypeChar, 2, 0);
+  run.function("far", vorn::kTypeInt, 3, 123456);
   vorn::print_function_summary(run.report, 79);
   const std::string head = "    Module       :   Origin   :  Function\n" + kDashes;
   EXPECT_EQ(run.out.take_text(), section(24, "F U N C T I O N  S U M M A R Y", head.c_str(),
                                          "{util.c      }   :   [NONE]   :   a_very_long_module_name_fn()  [char]\n"
+                                         "{a_module_name_past_the_copy_size.c}   :    123456   :   far()  [int]\n"
                                          "{util.c      }   :    3       :   helper()  [count_t]\n"
                                          "{main.c      }   :    12      :   main()  [int]\n"
                                          "{main.c      }   :   [NONE]   :   printf()  [int]\n"));
