@@ -186,22 +186,26 @@ void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncN
   out.put('\n');
 }
 
+// print_entry_head where the entry is not in place in the block.
+__attribute__((noinline)) bool print_entry_head_read(const ReportContext& ctx, Output& out, WorkFile& w,
+                                                     std::string& storage) {
+  std::string_view name;
+  long long type;
+  if (!w.name_and_int_in_block(name, type)) {
+    if (!w.read_name(storage) || !w.read_int(type)) return false;
+    name = storage;
+  }
+  out.put_entry_head(name, type_name(ctx.scan, static_cast<int>(type)));
+  return true;
+}
+
 // Reads an entry's name and type and prints its line "     %s [%s]".
-bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w, std::string& storage) {
+inline __attribute__((always_inline)) bool print_entry_head(const ReportContext& ctx, Output& out, WorkFile& w,
+                                                            std::string& storage) {
   std::string_view name;
   std::string_view digits;
-  int type;
-  if (head_in_block(w, name, digits)) {
-    type = number_of(digits);
-  } else {
-    long long wide;
-    if (!w.name_and_int_in_block(name, wide)) {
-      if (!w.read_name(storage) || !w.read_int(wide)) return false;
-      name = storage;
-    }
-    type = static_cast<int>(wide);
-  }
-  out.put_entry_head(name, type_name(ctx.scan, type));
+  if (!head_in_block(w, name, digits)) return print_entry_head_read(ctx, out, w, storage);
+  out.put_entry_head(name, type_name(ctx.scan, number_of(digits)));
   return true;
 }
 
