@@ -31,7 +31,7 @@ void print_page_header(ReportContext& ctx, int line_width) {
   out.put('\n');
 }
 
-void print_rule(Output& out, int line_width, char fill) {
+void print_rule_long(Output& out, int line_width, char fill) {
   if (line_width > 1) out.put_repeated(fill, static_cast<std::size_t>(line_width - 1));
   out.put('\n');
 }
