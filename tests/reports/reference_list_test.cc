@@ -46,8 +46,8 @@ TEST(ReferenceList, SixDigitNumbersFillTheLineToItsEndThenWrap) {
 }
 
 // The six columns of the short numbers come from a table made a block at a
-// time: numbers at the ends of its blocks, and ones that grow it. A group's
-// head is copied whole, a long module name's too.
+// time: numbers at the ends of its blocks, and ones that grow it; they wrap
+// at the width. A group's head is copied whole, a long module name's too.
 TEST(ReferenceList, ShortNumbersInSixColumnsAcrossTheTablesBlocks) {
   vorn::ModuleTable modules;
   modules.module_table = {"", "a.c", "a_module_name_past_the_copy.c"};
@@ -58,9 +58,10 @@ TEST(ReferenceList, ShortNumbersInSixColumnsAcrossTheTablesBlocks) {
   refs.push_back(vorn::Ref{3, 2}, pool);
   refs.push_back(vorn::Ref{4, 1}, pool);
   vorn::Output out(-1);
-  vorn::print_reference_list(out, modules, refs, 131, 0);
+  vorn::print_reference_list(out, modules, refs, 79, 0);
   EXPECT_EQ(
-      "\n        {a.c         }  0     9     10    99    100   4095  4096  8191  8192  10000 12345 99999 "
+      "\n        {a.c         }  0     9     10    99    100   4095  4096  8191  8192  "
+      "\n                        10000 12345 99999 "
       "\n        {a_module_name_past_the_copy.c}  3     "
       "\n        {a.c         }  4     ",
       out.text());
