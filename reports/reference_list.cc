@@ -11,19 +11,6 @@ void print_reference_list(ReportContext& ctx, const RefList& refs, int line_widt
   print_reference_list(ctx.out, ctx.modules, refs, line_width, start_column);
 }
 
-GroupHeads::GroupHeads(const ModuleTable& modules) {
-  const std::vector<std::string>& names = modules.module_table;
-  at.reserve(names.size() + 1);
-  for (const std::string& name : names) {
-    at.push_back(static_cast<uint32_t>(text.size()));
-    text.append("\n        {").append(name);
-    if (name.size() < 12) text.append(12 - name.size(), ' ');
-    text.append("}  ");
-  }
-  at.push_back(static_cast<uint32_t>(text.size()));
-  text.append(kPad, ' ');
-}
-
 void print_reference_list(Output& out, const ModuleTable& modules, const RefList& refs, int line_width,
                           int start_column) {
   print_reference_list(out, GroupHeads(modules), refs, line_width, start_column);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/module_texts.h"
+
 namespace vorn {
 
 struct ReportContext;
@@ -51,11 +53,8 @@ std::vector<std::string> print_call_tree(ReportContext& ctx, int line_width, con
 
 // What begins each module group of a reference list ("\n        {%-12s}  "),
 // made once for a section from its module table: one copy a group.
-struct GroupHeads {
-  explicit GroupHeads(const ModuleTable& modules);
-  std::string text;         // module m's at at[m] up to at[m + 1], then kPad blanks
-  std::vector<uint32_t> at;
-  static constexpr std::size_t kPad = 32;
+struct GroupHeads : ModuleTexts {
+  explicit GroupHeads(const ModuleTable& modules) : ModuleTexts(modules, "\n        {", "}  ") {}
 };
 
 // A non-empty reference list, oldest first, in module groups on new lines

@@ -10,23 +10,9 @@ namespace vorn {
 
 namespace {
 
-// "{%-12s}" of every module, module m's at at[m] up to at[m + 1], then
-// kPad blanks: one copy a line.
-struct ModuleColumn {
-  static constexpr std::size_t kPad = 32;
-  std::string text;
-  std::vector<uint32_t> at;
-  explicit ModuleColumn(const ModuleTable& modules) {
-    at.reserve(modules.module_table.size() + 1);
-    for (const std::string& name : modules.module_table) {
-      at.push_back(static_cast<uint32_t>(text.size()));
-      text.append("{").append(name);
-      if (name.size() < 12) text.append(12 - name.size(), ' ');
-      text.append("}");
-    }
-    at.push_back(static_cast<uint32_t>(text.size()));
-    text.append(kPad, ' ');
-  }
+// "{%-12s}" of every module: one copy a line.
+struct ModuleColumn : ModuleTexts {
+  explicit ModuleColumn(const ModuleTable& modules) : ModuleTexts(modules, "{", "}") {}
 };
 
 // A line with a name and type up to these lengths is made in place.
