@@ -444,9 +444,10 @@ class NameTable {
       index_changed();
     } else if (slots_.size() <= 64 * count_) {
       // Few slots for each record: filling them all costs less than finding
-      // each record's by its name.
-      // As bytes, in blocks: an empty slot is all zeros.
-      std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
+      // each record's by its name. As bytes, in blocks: an empty slot is all
+      // zeros. A table never filled has no slots to fill, nor an address to
+      // give memset.
+      if (!slots_.empty()) std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
     } else {
       std::size_t mask = slots_.size() - 1;
       for (std::size_t n = 0; n < count_; ++n) {
