@@ -30,8 +30,10 @@ inline constexpr ByteSet kChainMark{".-)"};
   const char* b = fs.line_buf.c_str();
   std::size_t c = fs.cursor;
   *answer = nullptr;
-  // The line's copy has a NUL before its first character.
-  if (is_digit(b[c - 1])) {
+  // The line's copy has a NUL before its first character: the one before
+  // a name at the start is read from there (taken back from the cursor's
+  // address, not reached by an offset that wraps).
+  if (is_digit((b + c)[-1])) {
     // The letters of 0x1F, 10L or 1e5.
     while (is_alnum(b[c])) ++c;
     fs.cursor = c;
