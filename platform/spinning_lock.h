@@ -7,6 +7,7 @@
 
 namespace vorn {
 
+// A pause between two tries of a spin: the other core runs on meanwhile.
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/spinning_lock.h"
 #include "scanner/replay_prefetch.h"
 #include "scanner/scan_record.h"
 #include "symbols/work_file.h"
@@ -16,12 +17,6 @@ namespace {
 // seldom waits long, and a side asleep costs the other a wake, a system
 // call that is slow on a virtual machine.
 constexpr int kSpins = 1 << 16;
-
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -73,7 +68,7 @@ void GlobalStage::wait_done(uint32_t count) {
   const auto reached = [&] { return static_cast<int32_t>(done_.load(std::memory_order_seq_cst) - count) >= 0; };
   for (int spin = 0; spin < kSpins; ++spin) {
     if (reached()) return;
-    relax();
+    cpu_relax();
   }
   std::unique_lock<std::mutex> lock(mutex_);
   run_sleeps_.store(true, std::memory_order_seq_cst);
@@ -87,7 +82,7 @@ void GlobalStage::serve() {
     if (published_.load(std::memory_order_acquire) == next) {
       int spin = 0;
       while (spin < kSpins && published_.load(std::memory_order_acquire) == next) {
-        relax();
+        cpu_relax();
         ++spin;
       }
       if (spin == kSpins) {
