@@ -52,6 +52,16 @@ uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
   return name_slots[i] - 1;
 }
 
+uint32_t ScanRecord::find(std::string_view name, uint64_t hash) const {
+  if (name_slots.empty()) return kNoName;
+  const std::size_t mask = name_slots.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask; name_slots[i] != 0; i = (i + 1) & mask) {
+    const NameEntry& n = name_list[name_slots[i] - 1];
+    if (n.hash == hash && same_text(std::string_view(names.data() + n.at, n.len), name)) return name_slots[i] - 1;
+  }
+  return kNoName;
+}
+
 void ScanRecord::add_symbol(Op op, SymbolKind kind, uint32_t name, int line, int depth, const DeclState& d) {
   // Filled where it lies: an event made aside and copied in is read back
   // whole from the narrow stores that made it, which stalls.
@@ -122,14 +132,6 @@ uint32_t RecordingSink::name_of(const FileScan& fs) {
   return s.index;
 }
 
-RecordingSink::~RecordingSink() {
-  // A scan cut short leaves the store as it found it.
-  if (body_start_ != kNoBody) {
-    ahead_.symbols.param_tree.clear();
-    release_details(ahead_.symbols, body_);
-  }
-}
-
 void RecordingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
   record_.add_symbol(ScanRecord::kSymbol, kind, name_of(fs), fs.line_no, fs.brace_depth, d);
   if (kind == SymbolKind::definition) {
@@ -148,28 +150,12 @@ void RecordingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState&
 }
 
 void RecordingSink::prepare_use() {
-  SymbolStore& s = ahead_.symbols;
-  ScanRecord::Event& e = record_.events.back();
-  NameHints spare_hints;
-  const NameHint hint{record_.name_of(e), record_.hash_of(e), &spare_hints, Name()};
-  AheadNote note;
-  s.cur_func = &body_;
-  // The body's names belong to no module the run knows yet.
-  record_symbol(s, e.decl, 0, hint.text, e.line, e.depth, e.kind, &hint, &note);
-  s.cur_func = nullptr;
-  e.use = note.use;
-  e.slot = note.slot;
-  if (e.kind == SymbolKind::call) {
-    e.ahead = ScanRecord::kCallee;
-  } else if (note.use != AheadUse::local) {
-    e.ahead = ScanRecord::kGlobalUse;
-  } else {
-    // What the body did with a name of its own will be in its detail
-    // record: the run has nothing to do for it, and need not read it.
-    e.ahead = ScanRecord::kLocalUse;
-    held_.push_back(Held{e, record_.events.size() - 1});
-    record_.events.pop_back();
-  }
+  prep_.take(record_);
+  if (record_.events.back().ahead != ScanRecord::kLocalUse) return;
+  // What the body did with a name of its own will be in its detail
+  // record: the run has nothing to do for it, and need not read it.
+  held_.push_back(Held{record_.events.back(), record_.events.size() - 1});
+  record_.events.pop_back();
 }
 
 void RecordingSink::drop_body() {
@@ -188,8 +174,7 @@ void RecordingSink::drop_body() {
   }
   for (std::size_t j = body_start_; j < events.size(); ++j) events[j].ahead = ScanRecord::kPlain;
   body_start_ = kNoBody;
-  ahead_.symbols.param_tree.clear();
-  release_details(ahead_.symbols, body_);
+  prep_.begin();
 }
 
 void RecordingSink::global(const FileScan& fs, const DeclState& d) {
@@ -199,10 +184,7 @@ void RecordingSink::global(const FileScan& fs, const DeclState& d) {
 void RecordingSink::close_body() {
   record_.add_close();
   if (body_start_ == kNoBody) return;
-  SymbolStore& s = ahead_.symbols;
-  s.cur_func = &body_;
-  const auto index = static_cast<uint32_t>(prepare_function_record(s, record_.prepared));
-  s.cur_func = nullptr;
+  const uint32_t index = prep_.finish(record_);
   record_.events[body_start_].slot = index;
   ScanRecord::Event& e = record_.events.back();
   e.ahead = ScanRecord::kBodyEnd;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner/body_prep.h"
 #include "scanner/decl_state.h"
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
@@ -96,6 +97,10 @@ struct ScanRecord {
     return std::string_view(names.data() + n.at, n.len);
   }
   uint64_t hash_of(const Event& e) const { return name_list[e.name].hash; }
+  std::string_view name_text(uint32_t name) const {
+    const NameEntry& n = name_list[name];
+    return std::string_view(names.data() + n.at, n.len);
+  }
   void add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
                   const DeclState& d) {
     add_symbol(op, kind, intern(name, hash), line, depth, d);
@@ -108,6 +113,9 @@ struct ScanRecord {
   IncludePoint& add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
   // The name's index in name_list, entered there when new.
   uint32_t intern(std::string_view name, uint64_t hash);
+  static constexpr uint32_t kNoName = ~uint32_t{0};
+  // The same, or kNoName when it is not there.
+  uint32_t find(std::string_view name, uint64_t hash) const;
 };
 
 // What a worker's scan ahead reads besides the scanner's own state: where
@@ -129,15 +137,13 @@ struct AheadScan {
 //
 // As it records, it makes the detail records of the whole function bodies
 // (those with no header, prototype or other definition between their
-// definition and their close) in the worker's own store, and marks their
-// events. The uses of a body's own names are kept aside until its close,
+// definition and their close), and marks their events. The uses of a body's own names are kept aside until its close,
 // when nothing is left of them for the run: they never reach the record.
 class RecordingSink final : public ScanSink {
  public:
   RecordingSink(ScanRecord& record, const ScanOptions& options, WordState& words, ScanState& scan,
                 const AheadScan& ahead)
       : record_(record), options_(options), words_(words), scan_(scan), ahead_(ahead) {}
-  ~RecordingSink() override;
   RecordingSink(const RecordingSink&) = delete;
   RecordingSink& operator=(const RecordingSink&) = delete;
 
@@ -179,9 +185,7 @@ class RecordingSink final : public ScanSink {
 
   ScanRecord& record_;
   Seen seen_[kSeen];
-  // The body being prepared: its function stands in for the run's entry,
-  // which is not known here; all a body needs of it is its collections.
-  FuncNode body_;
+  BodyPrep prep_;                     // the body being prepared
   std::size_t body_start_ = kNoBody;  // its definition's place in the events
   std::vector<Held> held_;            // its own uses, oldest first
   // What the scan reads, for the scan of a header ahead.
