@@ -162,8 +162,8 @@ void make_callee_table(CalleeTable& table, const ModuleTable& modules, const Fun
     }
   };
   std::size_t started = 0;
+  w.finish_writing();
   if (workers != nullptr && ranges > 1) {
-    w.finish_writing();
     started = workers->start(task, std::min(workers->size(), ranges - 1));
   }
   if (started == 0) {

@@ -85,11 +85,14 @@ void print_in_chunks(ReportContext& ctx, std::size_t count, std::size_t chunk, c
                      std::size_t reader_blocks) {
   const std::size_t chunks = chunk == 0 ? 0 : (count + chunk - 1) / chunk;
   const int workers = ctx.threads - 1;
+  // Read through one mapping on one thread too: the sections read the
+  // records in name order, all over the file, which 8 KB blocks read
+  // again and again (kernel-core: 180 MB of reads for 24 MB of records).
+  ctx.work_file.finish_writing();
   if (workers < 1 || chunks < 2) {
     print(0, count, ctx.out, ctx.work_file);
     return;
   }
-  ctx.work_file.finish_writing();
   // Chunks in the making or made and not yet written: a ring of slots.
   // Chunks differ in cost; with sixteen per worker the others go on while
   // the writer waits for a slow one (with four, a few slow roots of the
