@@ -54,12 +54,16 @@ bool SourceFeed::next(SourceItem& item, bool defer) {
 
 void SourceFeed::resolve(SourceItem& item, const std::vector<std::string>& search_paths) {
   // The first slot that has the file is the one it opens from, as with a
-  // search by wildcards. The item changes only once the search is through:
-  // what fails on the way (memory) leaves it to be searched again.
+  // search by wildcards: named as the search found it, behind the slot's
+  // prefix (a plain prefix, not a directory, is then written twice, as
+  // next() does). The item changes only once the search is through: what
+  // fails on the way (memory) leaves it to be searched again.
   for (std::size_t slot = 0; slot < search_paths.size(); ++slot) {
-    std::string path = (slot == 0 ? item.dir : search_paths[slot]) + item.name;
-    if (!find_files(path).empty()) {
-      item.path = std::move(path);
+    const std::string& prefix = slot == 0 ? item.dir : search_paths[slot];
+    std::vector<std::string> found = find_files(prefix + item.name);
+    if (!found.empty()) {
+      item.path = prefix + found.front();
+      item.name = std::move(found.front());
       item.found = true;
       item.resolved = true;
       return;

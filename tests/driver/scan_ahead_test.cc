@@ -201,6 +201,32 @@ TEST(ScanAhead, ThreadCountFromTheEnvironment) {
   EXPECT_NE(a.err.find("Can't find: e_none.c"), std::string::npos);
 }
 
+// A name given alone that only a plain prefix of -p finds (no directory:
+// the prefix goes before the name found, which has it already) is looked
+// for by a worker as the run looks for it, files before it filling the type
+// table so that it is scanned ahead.
+TEST(ScanAhead, NameBehindAPlainPrefixFoundAsByTheRun) {
+  TempDir dir;
+  write_file(dir / "res_word.txt", vorn_test::read_file(std::string(VORN_SOURCE_DIR) + "/tests/golden/common/res_word.txt"));
+  std::string types;
+  for (int i = 0; i < 200; ++i) types += "typedef int t_" + std::to_string(i) + ";\n";
+  write_file(dir / "types.c", types);
+  write_file(dir / "pre_a.c", "int behind_prefix(void)\n{\n  return 0;\n}\n");
+  write_file(dir / "pre_pre_b.c", "int twice_prefixed(void)\n{\n  return 0;\n}\n");
+  write_file(dir / "pre_b.c", "int once_prefixed;\n");
+  const std::vector<std::string> args{"-s", "-p", "pre_", "types.c", "a.c", "b.c"};
+  ChildSetup one, many;
+  one.env = {"VORN_THREADS=1"};
+  many.env = {"VORN_THREADS=2"};
+  ChildResult a = vorn_test::run_vorn(dir, args, one);
+  ChildResult b = vorn_test::run_vorn(dir, args, many);
+  EXPECT_NE(a.err.find("Can't open: pre_a.c"), std::string::npos) << a.err;
+  EXPECT_NE(a.out.find("twice_prefixed"), std::string::npos);
+  EXPECT_EQ(b.status, a.status);
+  EXPECT_EQ(b.err, a.err);
+  EXPECT_TRUE(vorn_test::mask_dates(b.out) == vorn_test::mask_dates(a.out));
+}
+
 // Of the files in flight that include one header, only the first in the
 // run's order scans it ahead, in its latest scan; none does once the run has
 // read it.
