@@ -86,13 +86,16 @@ int number_of(std::string_view digits) {
 
 // Line numbers " n", of one to five digits the first no '0', read in
 // place from the block and printed in six columns, wrapping as
-// print_variables does, until anything else comes.
-void put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
-  if (!kInPlace) return;
+// print_variables does, until anything else comes. Where that is the
+// entry's line end, it is read and printed too, and true returned: the
+// readers after the numbers need not look again.
+bool put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
+  if (!kInPlace) return false;
   const std::string_view rest = w.rest_of_block();
   const char* p = rest.data();
   const char* const stop = p + rest.size();
   constexpr std::size_t kRoom = 1024;
+  bool ended = false;
   while (stop - p >= 8) {
     char* const o = out.room(kRoom);
     if (o == nullptr) break;
@@ -101,7 +104,14 @@ void put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
     while (stop - p >= 8 && q < o_end) {
       const uint64_t v = load8(p);
       // A blank, then a digit from '1'.
-      if ((v & 0xFF) != ' ' || static_cast<unsigned char>(p[1] - '1') > 8) break;
+      if ((v & 0xFF) != ' ' || static_cast<unsigned char>(p[1] - '1') > 8) {
+        if ((v & 0xFF) == '\n') {
+          *q++ = '\n';
+          ++p;
+          ended = true;
+        }
+        break;
+      }
       const uint64_t nd = non_digits(v) >> 8;
       if (nd == 0) break;
       const unsigned n = static_cast<unsigned>(__builtin_ctzll(nd)) / 8;
@@ -119,9 +129,10 @@ void put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
       p += n + 1;
     }
     out.commit(static_cast<std::size_t>(q - o));
-    if (q < o_end) break;
+    if (ended || q < o_end) break;
   }
   w.skip(static_cast<std::size_t>(p - rest.data()));
+  return ended;
 }
 
 // Every read below also stops at the end of the work file: a record cut
@@ -236,8 +247,12 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
     if (!print_entry_head(ctx, out, w, name)) break;
     out.put_blanks(10);
     int column = 10;
+    bool ended = false;
     for (;;) {
-      put_short_numbers(w, out, line_width, column);
+      if (put_short_numbers(w, out, line_width, column)) {
+        ended = true;
+        break;
+      }
       std::string_view digits;
       if (w.short_number_in_block(digits)) {
         // Most line numbers: their digits as the work file has them.
@@ -260,7 +275,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
       }
       out.put_int_left(line, static_cast<std::size_t>(width));
     }
-    out.put('\n');
+    if (!ended) out.put('\n');
   }
 }
 
