@@ -243,6 +243,10 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
       // The global uses follow; there is no such part when there are none.
       print_rule(out, line_width, '-');
       out.put("   GLOBAL VARIABLES:\n");
+      // The blank before the first, read here as every other entry's is,
+      // so that its head is read in place too.
+      const int blank = w.get();
+      if (blank >= 0 && blank != ' ') w.unget();
     }
     if (!print_entry_head(ctx, out, w, name)) break;
     out.put_blanks(10);
