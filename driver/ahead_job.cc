@@ -76,7 +76,7 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
   scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
   r.end = ctx.scan.decl;
-  prepare_bodies(ctx.symbols, r, ctx.for_stage);
+  sink.finish();
   job.scanned = true;
   // Its table is kept: it fills up again with the next files. One that
   // grew for a large file (a generated table of definitions, names by the

@@ -52,6 +52,16 @@ uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
   return name_slots[i] - 1;
 }
 
+uint32_t ScanRecord::find(std::string_view name, uint64_t hash) const {
+  if (name_slots.empty()) return kNoName;
+  const std::size_t mask = name_slots.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask; name_slots[i] != 0; i = (i + 1) & mask) {
+    const NameEntry& n = name_list[name_slots[i] - 1];
+    if (n.hash == hash && same_text(std::string_view(names.data() + n.at, n.len), name)) return name_slots[i] - 1;
+  }
+  return kNoName;
+}
+
 void ScanRecord::add_symbol(Op op, SymbolKind kind, uint32_t name, int line, int depth, const DeclState& d) {
   // Filled where it lies: an event made aside and copied in is read back
   // whole from the narrow stores that made it, which stalls.
@@ -101,7 +111,7 @@ void scan_header_ahead(const ScanOptions& options, WordState& words, ScanState& 
     scan_file(scanner, std::string_view(header->text.data(), header->text.size()));
     --scan.include_depth;
     header->record->end = scan.decl;
-    prepare_bodies(ahead.symbols, *header->record, ahead.for_stage);
+    sink.finish();
     scan.decl = at.decl;
   }
   at.header = std::move(header);
@@ -124,94 +134,80 @@ uint32_t RecordingSink::name_of(const FileScan& fs) {
 
 void RecordingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
   record_.add_symbol(ScanRecord::kSymbol, kind, name_of(fs), fs.line_no, fs.brace_depth, d);
+  if (kind == SymbolKind::definition) {
+    if (body_start_ != kNoBody) drop_body();
+    // A definition begins with nothing collected, whatever came before.
+    body_start_ = record_.events.size() - 1;
+    record_.events.back().ahead = ScanRecord::kBodyStart;
+    return;
+  }
+  if (body_start_ == kNoBody) return;
+  if (kind == SymbolKind::prototype) {
+    drop_body();
+    return;
+  }
+  prepare_use();
+}
+
+void RecordingSink::prepare_use() {
+  prep_.take(record_);
+  if (record_.events.back().ahead != ScanRecord::kLocalUse) return;
+  // What the body did with a name of its own will be in its detail
+  // record: the run has nothing to do for it, and need not read it.
+  held_.push_back(Held{record_.events.back(), record_.events.size() - 1});
+  record_.events.pop_back();
+}
+
+void RecordingSink::drop_body() {
+  std::vector<ScanRecord::Event>& events = record_.events;
+  if (!held_.empty()) {
+    // Merged back from the end: each held use goes before the event that
+    // was recorded next after it.
+    std::size_t from = events.size();
+    std::size_t to = from + held_.size();
+    events.resize(to);
+    for (std::size_t h = held_.size(); h-- > 0;) {
+      while (from > held_[h].before) events[--to] = events[--from];
+      events[--to] = held_[h].event;
+    }
+    held_.clear();
+  }
+  for (std::size_t j = body_start_; j < events.size(); ++j) events[j].ahead = ScanRecord::kPlain;
+  body_start_ = kNoBody;
+  prep_.begin();
 }
 
 void RecordingSink::global(const FileScan& fs, const DeclState& d) {
   record_.add_symbol(ScanRecord::kGlobal, SymbolKind::use, name_of(fs), fs.line_no, fs.brace_depth, d);
 }
 
+void RecordingSink::close_body() {
+  record_.add_close();
+  if (body_start_ == kNoBody) return;
+  const uint32_t index = prep_.finish(record_);
+  record_.events[body_start_].slot = index;
+  ScanRecord::Event& e = record_.events.back();
+  e.ahead = ScanRecord::kBodyEnd;
+  e.slot = index;
+  body_start_ = kNoBody;
+  held_.clear();
+}
+
 void RecordingSink::include(std::string_view rest, const FileScan& fs) {
+  // The header may define or close functions of its own.
+  if (body_start_ != kNoBody) drop_body();
   scan_header_ahead(options_, words_, scan_, ahead_, record_.add_include(rest, scan_.decl, fs));
 }
 
-void prepare_bodies(SymbolStore& s, ScanRecord& record, bool for_stage) {
-  // The body's function: the run's own entry is not known here, and all a
-  // body needs of it is its collections.
-  FuncNode body;
-  AheadNote note;
-  NameHints spare_hints;
-  constexpr std::size_t kNone = ~std::size_t{0};
-  std::size_t start = kNone;
-  std::vector<ScanRecord::Event>& events = record.events;
-  auto drop_body = [&](std::size_t end) {
-    for (std::size_t j = start; j < end; ++j) events[j].ahead = ScanRecord::kPlain;
-    start = kNone;
-    s.param_tree.clear();
-    release_details(s, body);
-  };
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    ScanRecord::Event& e = events[i];
-    e.ahead = ScanRecord::kPlain;
-    switch (e.op) {
-      case ScanRecord::kSymbol: {
-        if (e.kind == SymbolKind::definition) {
-          if (start != kNone) drop_body(i);
-          // A definition begins with nothing collected, whatever came before.
-          start = i;
-          e.ahead = ScanRecord::kBodyStart;
-          break;
-        }
-        if (start == kNone) break;
-        if (e.kind == SymbolKind::prototype) {
-          drop_body(i);
-          break;
-        }
-        std::string_view name = record.name_of(e);
-        s.cur_func = &body;
-        spare_hints = NameHints{};
-        const NameHint hint{name, record.hash_of(e), &spare_hints, Name()};
-        note = AheadNote{};
-        // The body's names belong to no module the run knows yet.
-        record_symbol(s, e.decl, 0, name, e.line, e.depth, e.kind, &hint, &note);
-        s.cur_func = nullptr;
-        if (e.kind == SymbolKind::call)
-          e.ahead = ScanRecord::kCallee;
-        else
-          e.ahead = note.use == AheadUse::local ? ScanRecord::kLocalUse : ScanRecord::kGlobalUse;
-        e.use = note.use;
-        e.slot = note.slot;
-        break;
-      }
-      case ScanRecord::kClose:
-        if (start != kNone) {
-          s.cur_func = &body;
-          const std::size_t index = prepare_function_record(s, record.prepared);
-          s.cur_func = nullptr;
-          events[start].slot = static_cast<uint32_t>(index);
-          e.ahead = ScanRecord::kBodyEnd;
-          e.slot = static_cast<uint32_t>(index);
-          start = kNone;
-        }
-        break;
-      case ScanRecord::kInclude:
-        // The header may define or close functions of its own.
-        if (start != kNone) drop_body(i);
-        break;
-      default:
-        break;
-    }
-  }
-  if (start != kNone) drop_body(events.size());
-  // What a body prepared did with a name of its own is in its detail record:
-  // the run has nothing to do for such an event, and need not read it.
-  events.erase(std::remove_if(events.begin(), events.end(),
-                              [](const ScanRecord::Event& e) { return e.ahead == ScanRecord::kLocalUse; }),
-               events.end());
+void RecordingSink::finish() {
+  if (body_start_ != kNoBody) drop_body();
   // With a global stage each side goes through its own events only;
   // without one, the run goes through them all.
+  ScanRecord& record = record_;
   record.run_events.clear();
   record.stage_events.clear();
-  if (!for_stage) return;
+  if (!ahead_.for_stage) return;
+  const std::vector<ScanRecord::Event>& events = record.events;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ScanRecord::Event& e = events[i];
     const bool staged = staged_event(e);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner/body_prep.h"
 #include "scanner/decl_state.h"
 #include "scanner/include_follow.h"
 #include "scanner/line_scanner.h"
@@ -96,6 +97,10 @@ struct ScanRecord {
     return std::string_view(names.data() + n.at, n.len);
   }
   uint64_t hash_of(const Event& e) const { return name_list[e.name].hash; }
+  std::string_view name_text(uint32_t name) const {
+    const NameEntry& n = name_list[name];
+    return std::string_view(names.data() + n.at, n.len);
+  }
   void add_symbol(Op op, SymbolKind kind, std::string_view name, uint64_t hash, int line, int depth,
                   const DeclState& d) {
     add_symbol(op, kind, intern(name, hash), line, depth, d);
@@ -108,13 +113,10 @@ struct ScanRecord {
   IncludePoint& add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
   // The name's index in name_list, entered there when new.
   uint32_t intern(std::string_view name, uint64_t hash);
+  static constexpr uint32_t kNoName = ~uint32_t{0};
+  // The same, or kNoName when it is not there.
+  uint32_t find(std::string_view name, uint64_t hash) const;
 };
-
-// Makes ahead, on a worker, the detail records of the whole function bodies
-// in record (those with no header, prototype or other definition between
-// their definition and their close), and marks their events; for_stage:
-// lists apart the events a global stage applies and those the run does.
-void prepare_bodies(SymbolStore& store, ScanRecord& record, bool for_stage);
 
 // What a worker's scan ahead reads besides the scanner's own state: where
 // headers are searched, which of them it may take on, and its own store,
@@ -132,19 +134,43 @@ struct AheadScan {
 // The sink of a scan ahead: what the scan finds goes into a record, and a
 // header an include line names is read and scanned ahead into a record of
 // its own, from the state of the line.
+//
+// As it records, it makes the detail records of the whole function bodies
+// (those with no header, prototype or other definition between their
+// definition and their close), and marks their events. The uses of a body's own names are kept aside until its close,
+// when nothing is left of them for the run: they never reach the record.
 class RecordingSink final : public ScanSink {
  public:
   RecordingSink(ScanRecord& record, const ScanOptions& options, WordState& words, ScanState& scan,
                 const AheadScan& ahead)
       : record_(record), options_(options), words_(words), scan_(scan), ahead_(ahead) {}
+  RecordingSink(const RecordingSink&) = delete;
+  RecordingSink& operator=(const RecordingSink&) = delete;
 
   void symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) override;
   void global(const FileScan& fs, const DeclState& d) override;
-  void close_body() override { record_.add_close(); }
+  void close_body() override;
   void window_proc(std::string_view name) override { record_.add_window_proc(name); }
   void include(std::string_view rest, const FileScan& fs) override;
 
+  // Once the scan is through: a body left open is given up, and with
+  // ahead.for_stage the events a global stage applies and those the run
+  // does are listed apart.
+  void finish();
+
  private:
+  // The body's newest event, just recorded, taken into its detail record.
+  void prepare_use();
+  // The body open is not whole after all: its events go to the run as
+  // they stand, its own uses back in their places.
+  void drop_body();
+
+  static constexpr std::size_t kNoBody = ~std::size_t{0};
+  struct Held {
+    ScanRecord::Event event;
+    std::size_t before;  // the record's events ahead of it
+  };
+
   // The record's index of the identifier fs holds: most identifiers come
   // again and again, and their cached word answer, which stays where it is
   // during a scan, finds the index without a search of the record's names.
@@ -159,6 +185,9 @@ class RecordingSink final : public ScanSink {
 
   ScanRecord& record_;
   Seen seen_[kSeen];
+  BodyPrep prep_;                     // the body being prepared
+  std::size_t body_start_ = kNoBody;  // its definition's place in the events
+  std::vector<Held> held_;            // its own uses, oldest first
   // What the scan reads, for the scan of a header ahead.
   ScanOptions options_;
   WordState& words_;

@@ -391,7 +391,7 @@ class NameTable {
       }
       sorted_.resize(count_);
       for (std::size_t i = 0; i < count_; ++i) sorted_[i] = few[i].node;
-    } else if (parts > 1) {
+    } else if (count_ >= kPartMin) {
       sort_in_buckets(parts);
     } else {
       // The small trees of a function body are walked once per body: their
@@ -492,7 +492,8 @@ class NameTable {
     if (a.key != b.key) return a.key < b.key;
     return a.node->name < b.node->name;
   }
-  // Below this many records a part is not worth a thread.
+  // Below this many records a part is not worth a thread, and a tree is
+  // sorted without buckets.
   static constexpr std::size_t kPartMin = std::size_t{1} << 14;
   static constexpr std::size_t kKeptScratch = std::size_t{1} << 12;
   static constexpr std::size_t kFewRecords = 16;
@@ -558,6 +559,90 @@ class NameTable {
     }
   }
 
+  // A big tree's records are sorted by their first 24 bytes, read once in
+  // the records' order: most names of a big tree share their first eight
+  // bytes with another (kernel-core's globals: 170 000 of 243 000), and to
+  // read the next ones as the sort needs them took a miss on the record and
+  // one on its text for each. Names alike in all 24 are compared whole.
+  static constexpr int kWideWords = 3;
+  struct WideKeyed {
+    uint64_t key[kWideWords];
+    Node* node;
+  };
+  static WideKeyed wide_keyed(Node* n) {
+    return WideKeyed{{order_key(n->name), order_key(n->name, 8), order_key(n->name, 16)}, n};
+  }
+  // a before b, their keys' words before word the same.
+  static bool wide_less(const WideKeyed& a, const WideKeyed& b, int word) {
+    for (; word < kWideWords; ++word)
+      if (a.key[word] != b.key[word]) return a.key[word] < b.key[word];
+    return a.node->name.view() < b.node->name.view();
+  }
+  static void sort_wide_few(WideKeyed* a, std::size_t n, int word) {
+    if (n <= kFewRecords) {
+      for (std::size_t i = 1; i < n; ++i) {
+        const WideKeyed k = a[i];
+        std::size_t j = i;
+        for (; j > 0 && wide_less(k, a[j - 1], word); --j) a[j] = a[j - 1];
+        a[j] = k;
+      }
+      return;
+    }
+    std::sort(a, a + n, [word](const WideKeyed& x, const WideKeyed& y) { return wide_less(x, y, word); });
+  }
+  // Below this many records comparisons sort wide keys faster than buckets.
+  static constexpr std::size_t kWideRadixMin = 64;
+
+  // Sorts a[0, n), whose keys are alike above bit shift + 8 of key word
+  // `word` and in the words before it: a radix sort by the first byte in
+  // which they differ (the bytes they all share are passed in one look),
+  // each bucket by the next, down to buckets small enough for comparisons.
+  // Each level takes one byte more: at most 24 deep. spare is scratch for
+  // n records.
+  static void sort_wide(WideKeyed* a, WideKeyed* spare, std::size_t n, int word, int shift) {
+    for (;;) {
+      if (shift < 0) {
+        ++word;
+        shift = 56;
+      }
+      if (word == kWideWords || n < kWideRadixMin) {
+        sort_wide_few(a, n, word);
+        return;
+      }
+      const uint64_t first = a[0].key[word];
+      uint64_t differ = 0;
+      for (std::size_t i = 1; i < n; ++i) differ |= a[i].key[word] ^ first;
+      if (shift < 56) differ &= (uint64_t{1} << (shift + 8)) - 1;
+      if (differ == 0) {
+        shift = -1;
+        continue;
+      }
+      shift = (63 - __builtin_clzll(differ)) & ~7;
+      std::size_t count[256] = {};
+      for (std::size_t i = 0; i < n; ++i) ++count[(a[i].key[word] >> shift) & 0xFF];
+      // The names' bytes span a small part of the 256 (letters, digits
+      // and '_'): the walks over the buckets go from the first used to the
+      // last.
+      unsigned lo = 0, hi = 255;
+      while (count[lo] == 0) ++lo;
+      while (count[hi] == 0) --hi;
+      std::size_t next[256];
+      std::size_t at = 0;
+      for (unsigned b = lo; b <= hi; ++b) {
+        next[b] = at;
+        at += count[b];
+      }
+      for (std::size_t i = 0; i < n; ++i) spare[next[(a[i].key[word] >> shift) & 0xFF]++] = a[i];
+      std::memcpy(static_cast<void*>(a), spare, n * sizeof(WideKeyed));
+      at = 0;
+      for (unsigned b = lo; b <= hi; ++b) {
+        if (count[b] > 1) sort_wide(a + at, spare + at, count[b], word, shift - 8);
+        at += count[b];
+      }
+      return;
+    }
+  }
+
   // job(0) .. job(n - 1), all but the first on threads of their own; what
   // finds no thread is done here.
   template <class Job>
@@ -598,15 +683,45 @@ class NameTable {
   // held two copies of the keyed records at once: the records are counted
   // by the first two bytes of their names, then placed straight from the
   // table into their bucket of one keyed array, and the buckets are sorted
-  // on the threads, a share of them each.
+  // on the threads, a share of them each. The keyed records are many
+  // megabytes, read once: they are mapped apart, on huge pages where the
+  // system gives them (kernel-core's globals: 10 ms of page faults on the
+  // heap's pages). Up to kWideMost records are keyed wide; more take the
+  // narrow keys, which hold the run's peak where the tree is that big (the
+  // whole kernel tree's globals: 52 MB more at the peak, wide).
   static constexpr int kBucketBits = 16;
   static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  static constexpr std::size_t kWideMost = std::size_t{1} << 20;
+
+  static void keyed_of(Node* n, Keyed& k) { k = Keyed{order_key(n->name), n}; }
+  static void keyed_of(Node* n, WideKeyed& k) { k = wide_keyed(n); }
+  static uint64_t head_of(const Keyed& k) { return k.key; }
+  static uint64_t head_of(const WideKeyed& k) { return k.key[0]; }
+  // A bucket: records whose first two bytes are alike.
+  static void sort_bucket(Keyed* a, std::vector<Keyed>& spare, std::size_t n) {
+    if (n < kRadixMin) {
+      std::sort(a, a + n, key_less);
+      return;
+    }
+    if (spare.size() < n) spare.resize(n);
+    sort_keyed(a, spare.data(), n, 56 - kBucketBits);
+  }
+  static void sort_bucket(WideKeyed* a, std::vector<WideKeyed>& spare, std::size_t n) {
+    if (spare.size() < n) spare.resize(n);
+    sort_wide(a, spare.data(), n, 0, 56 - kBucketBits);
+  }
 
   void sort_in_buckets(std::size_t parts) const {
-    std::vector<Keyed>& keyed = scratch_;
-    keyed.clear();
-    keyed.shrink_to_fit();
-    keyed.resize(count_);
+    std::vector<Keyed>().swap(scratch_);
+    if (count_ <= kWideMost)
+      sort_in_buckets_as<WideKeyed>(parts);
+    else
+      sort_in_buckets_as<Keyed>(parts);
+  }
+
+  template <class K>
+  void sort_in_buckets_as(std::size_t parts) const {
+    std::vector<K, TableAllocator<K>> keyed(count_);
     // Part p of the records is [bound(p), bound(p + 1)).
     const auto bound = [&](std::size_t p) { return count_ * std::min(p, parts) / parts; };
     // next[p * kBuckets + b]: where part p puts its next record of bucket b.
@@ -629,9 +744,9 @@ class NameTable {
     run_parts(parts, [&](std::size_t p) {
       std::size_t* place = next.data() + p * kBuckets;
       for (std::size_t i = bound(p); i < bound(p + 1); ++i) {
-        Node* n = const_cast<Node*>(&at(i));
-        const uint64_t key = order_key(n->name);
-        keyed[place[key >> (64 - kBucketBits)]++] = Keyed{key, n};
+        K k;
+        keyed_of(const_cast<Node*>(&at(i)), k);
+        keyed[place[head_of(k) >> (64 - kBucketBits)]++] = k;
       }
     });
     std::vector<std::size_t>().swap(next);
@@ -642,16 +757,10 @@ class NameTable {
     for (std::size_t b = 0, q = 1; b < kBuckets && q < parts; ++b)
       while (q < parts && bucket_start[b + 1] >= count_ * q / parts) first[q++] = b + 1;
     run_parts(parts, [&](std::size_t q) {
-      std::vector<Keyed> spare;
+      std::vector<K> spare;
       for (std::size_t b = first[q]; b < first[q + 1]; ++b) {
         const std::size_t lo = bucket_start[b], n = bucket_start[b + 1] - lo;
-        if (n < 2) continue;
-        if (n < kRadixMin) {
-          std::sort(keyed.begin() + lo, keyed.begin() + lo + n, key_less);
-          continue;
-        }
-        if (spare.size() < n) spare.resize(n);
-        sort_keyed(keyed.data() + lo, spare.data(), n, 56 - kBucketBits);
+        if (n > 1) sort_bucket(keyed.data() + lo, spare, n);
       }
     });
     sorted_.clear();
@@ -660,7 +769,6 @@ class NameTable {
     run_parts(parts, [&](std::size_t p) {
       for (std::size_t i = bound(p); i < bound(p + 1); ++i) sorted_[i] = keyed[i].node;
     });
-    std::vector<Keyed>().swap(keyed);
   }
 
   // The eight bytes of a text from offset on, big-endian, zero-padded.

@@ -141,17 +141,6 @@ void note_global_ahead(At& at, VarTable& globals, std::string_view name, uint64_
   }
 }
 
-// Where a use goes by the declaration state alone: a name of the header (a
-// parameter), a local being declared, or a name looked up among the
-// function's own first.
-enum class UsePlace : uint8_t { header, declared, looked_up };
-
-UsePlace use_place(const DeclFacts& d, int depth) {
-  if (depth == 0 && d.seen_bracket == 0) return UsePlace::header;
-  if (d.seen_assign == 0 && d.seen_brace == 0 && d.seen_bracket == 0 && d.cur_type != 0) return UsePlace::declared;
-  return UsePlace::looked_up;
-}
-
 // Whether a use looked up is the function's own: its leading name is one
 // of the locals, and no scope operator is before it.
 bool own_name(const DeclFacts& d, const VarNode* local) { return local != nullptr && d.scope_op == 0; }

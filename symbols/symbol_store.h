@@ -191,6 +191,17 @@ inline FuncNode* find_or_make_function(SymbolStore& s, const DeclFacts& d, int m
   return find_or_make_function_slow(s, d, module, name, hint);
 }
 
+// Where a use goes by the declaration state alone: a name of the header (a
+// parameter), a local being declared, or a name looked up among the
+// function's own first. A body prepared ahead goes by the same.
+enum class UsePlace : uint8_t { header, declared, looked_up };
+
+inline UsePlace use_place(const DeclFacts& d, int depth) {
+  if (depth == 0 && d.seen_bracket == 0) return UsePlace::header;
+  if (d.seen_assign == 0 && d.seen_brace == 0 && d.seen_bracket == 0 && d.cur_type != 0) return UsePlace::declared;
+  return UsePlace::looked_up;
+}
+
 // A name met at line of module, as the declaration state d says it is.
 // hint, when given, is the name's cached places (for the very view name).
 // ahead is given by a worker preparing a body ahead: a global use is noted

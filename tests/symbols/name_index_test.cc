@@ -105,6 +105,37 @@ TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
   }
 }
 
+// Trees big enough to be sorted in buckets, by keys of the names' first 24
+// bytes, on one thread or two: names that tie in all of them, or in all but
+// their zero bytes, which the keys cannot tell from the padding of a
+// shorter name.
+TEST(NameIndex, BigTreesInOrderWhereTheirNamesTieInTheKeys) {
+  struct Case {
+    const char* what;
+    std::string (*name)(int i);
+  };
+  const Case cases[] = {
+      {"sixteen-byte head", [](int i) { return "REG_BLOCK_FIELD_" + std::to_string(i * 7919 % 1000003); }},
+      {"head past the keys", [](int i) { return std::string(30, 'h') + std::to_string(i * 7919 % 1000003); }},
+      {"zero bytes in the keys", [](int i) { return std::string(20, 'z') + std::string(static_cast<std::size_t>(i % 7), '\0') +
+                                                     std::to_string(i); }},
+      {"zero bytes as padding", [](int i) { return "n" + std::to_string(i / 3) + std::string(static_cast<std::size_t>(i % 3), '\0'); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i) names.push_back(c.name(i));
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (int threads : {1, 2}) {
+      vorn::NameTable<Entry> tree;
+      for (auto it = names.rbegin(); it != names.rend(); ++it) tree.insert(*it);
+      std::vector<std::string> walk;
+      for (const Entry* e : tree.in_order(threads)) walk.emplace_back(e->name.view());
+      EXPECT_TRUE(walk == sorted) << c.what << ", threads " << threads;
+    }
+  }
+}
+
 // Every length up to past two words, a text placed among other bytes and
 // compared with copies that differ in one byte each.
 TEST(NameIndex, HashAndEqualityReadOnlyTheText) {

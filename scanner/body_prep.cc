@@ -1,0 +1,239 @@
+#include "scanner/body_prep.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/output.h"
+#include "scanner/scan_record.h"
+#include "symbols/name_index.h"
+
+namespace vorn {
+
+namespace {
+
+// The record's text, gathered in a buffer and appended a buffer at a time,
+// as the store's own writer of records made ahead does; a global's type
+// and a callee's module are holes the run fills.
+class RecordText {
+ public:
+  explicit RecordText(PreparedRecords& r) : r_(r) {}
+  RecordText(const RecordText&) = delete;
+  RecordText& operator=(const RecordText&) = delete;
+
+  void put(char c) {
+    if (len_ == kBuffer) flush();
+    buf_[len_++] = c;
+  }
+  // ' ', s and ' '.
+  void put_spaced(std::string_view s) {
+    if (kBuffer - len_ < s.size() + 2) {
+      flush();
+      if (s.size() + 2 > kBuffer) {
+        r_.text += ' ';
+        r_.text.append(s);
+        r_.text += ' ';
+        return;
+      }
+    }
+    buf_[len_] = ' ';
+    Output::copy_short(buf_ + len_ + 1, s.data(), s.size());
+    buf_[len_ + 1 + s.size()] = ' ';
+    len_ += s.size() + 2;
+  }
+  void put_int(long long v) {
+    if (kBuffer - len_ < 24) flush();
+    len_ += Output::format_int(v, buf_ + len_);
+  }
+  void put_spaced_int(long long v) {
+    if (kBuffer - len_ < 25) flush();
+    buf_[len_++] = ' ';
+    len_ += Output::format_int(v, buf_ + len_);
+  }
+  void hole(int32_t slot) {
+    r_.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(r_.text.size() + len_), slot});
+  }
+  void flush() {
+    r_.text.append(buf_, len_);
+    len_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 512;
+  PreparedRecords& r_;
+  std::size_t len_ = 0;
+  char buf_[kBuffer];
+};
+
+// The first eight bytes of a name, as a number that orders as the bytes do.
+uint64_t order_key(std::string_view name) {
+  uint64_t v;
+  if (name.size() >= 8)
+    std::memcpy(&v, name.data(), 8);
+  else
+    v = tail_bytes(name.data(), name.size(), false);
+  return __builtin_bswap64(v);
+}
+
+}  // namespace
+
+void BodyPrep::begin() {
+  calls_.clear();
+  params_.clear();
+  locals_.clear();
+  globals_.clear();
+  // Every name's places of the body before are stale at once.
+  if (++stamp_ == 0) {
+    std::fill(places_.begin(), places_.end(), Place{});
+    stamp_ = 1;
+  }
+}
+
+BodyPrep::Place& BodyPrep::place(uint32_t name) {
+  Place& p = places_[name];
+  if (p.stamp != stamp_) p = Place{stamp_};
+  return p;
+}
+
+void BodyPrep::Table::make(uint32_t& where, uint32_t name, int32_t type, int line) {
+  const auto ref = static_cast<uint32_t>(refs.size());
+  refs.push_back(Ref{line, kNoRef});
+  entries.push_back(Entry{name, type, ref, ref});
+  where = static_cast<uint32_t>(entries.size());
+}
+
+bool BodyPrep::Table::add_line(uint32_t where, int line) {
+  Entry& v = entries[where - 1];
+  if (refs[v.last].line == line) return false;
+  const auto ref = static_cast<uint32_t>(refs.size());
+  refs.push_back(Ref{line, kNoRef});
+  refs[v.last].next = ref;
+  v.last = ref;
+  return true;
+}
+
+void BodyPrep::add(Table& t, uint32_t& where, uint32_t name, int line, const DeclFacts& d) {
+  if (where == 0)
+    t.make(where, name, type_when_made(d, false), line);
+  else if (t.add_line(where, line))
+    retype(t.entries[where - 1].type, d);
+}
+
+// The rules are record_use's and record_call's in symbols/recording.cc, for
+// a body of no module yet: a change there is a change here.
+void BodyPrep::take(ScanRecord& record) {
+  if (places_.size() < record.name_list.size()) places_.resize(record.name_list.size() * 2);
+  ScanRecord::Event& e = record.events.back();
+  const int line = e.line;
+  e.use = AheadUse::local;
+  e.slot = 0;
+  Place& p = place(e.name);
+  if (e.kind == SymbolKind::call) {
+    e.ahead = ScanRecord::kCallee;
+    if (p.callee == 0) {
+      p.callee = 1;
+      calls_.push_back(e.name);
+    }
+    return;
+  }
+  e.ahead = ScanRecord::kLocalUse;
+  DeclFacts d = e.decl;
+  switch (use_place(d, e.depth)) {
+    case UsePlace::header:
+      add(params_, p.param, e.name, line, d);
+      add(locals_, p.local, e.name, line, d);
+      return;
+    case UsePlace::declared:
+      add(locals_, p.local, e.name, line, d);
+      return;
+    case UsePlace::looked_up:
+      break;
+  }
+  d.cur_type = 0;
+  // A member access is looked up by its leading name, which can be a local
+  // only when the record has it as a name of its own.
+  uint32_t lead = p.local;
+  if (d.member_len != 0) {
+    const std::string_view key = record.name_of(e).substr(0, static_cast<std::size_t>(d.member_len));
+    const uint32_t at = record.find(key, hash_name(key));
+    lead = at == ScanRecord::kNoName ? 0 : place(at).local;
+  }
+  if (lead != 0 && d.scope_op == 0) {
+    d.cur_type = locals_.entries[lead - 1].type;
+    add(locals_, p.local, e.name, line, d);
+    return;
+  }
+  // A global: the function's entry for it, whose type only the run gives;
+  // the entry's type holds its place among the body's types.
+  e.ahead = ScanRecord::kGlobalUse;
+  if (p.global == 0) {
+    globals_.make(p.global, e.name, static_cast<int32_t>(globals_.entries.size()), line);
+    e.use = AheadUse::global_new;
+  } else {
+    e.use = globals_.add_line(p.global, line) ? AheadUse::global_update : AheadUse::global_repeat;
+  }
+  e.slot = static_cast<uint32_t>(globals_.entries[p.global - 1].type);
+}
+
+// Entries in ascending name order, each " name type", then with lines its
+// line numbers oldest first and a line feed: the store's own layout.
+template <class Sink>
+void BodyPrep::write(Sink& w, const ScanRecord& record, Table& t, bool with_lines, bool globals) {
+  order_.clear();
+  for (std::size_t i = 0; i < t.entries.size(); ++i) {
+    const std::string_view name = record.name_text(t.entries[i].name);
+    order_.push_back(Keyed{order_key(name), static_cast<uint32_t>(i)});
+  }
+  std::sort(order_.begin(), order_.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return record.name_text(t.entries[a.entry].name) < record.name_text(t.entries[b.entry].name);
+  });
+  for (const Keyed& k : order_) {
+    const Entry& v = t.entries[k.entry];
+    w.put_spaced(record.name_text(v.name));
+    if (globals)
+      w.hole(v.type);
+    else
+      w.put_int(v.type);
+    if (with_lines) {
+      for (uint32_t r = v.first; r != kNoRef; r = t.refs[r].next) w.put_spaced_int(t.refs[r].line);
+      w.put('\n');
+    }
+  }
+}
+
+uint32_t BodyPrep::finish(ScanRecord& record) {
+  PreparedRecords& out = record.prepared;
+  PreparedRecords::Record r{};
+  r.text_begin = static_cast<uint32_t>(out.text.size());
+  r.hole_begin = static_cast<uint32_t>(out.holes.size());
+  r.slots = static_cast<uint32_t>(globals_.entries.size());
+  RecordText w(out);
+  for (uint32_t name : calls_) {
+    w.put_spaced(record.name_text(name));
+    w.hole(-1);
+  }
+  w.put('\n');
+  if (params_.entries.empty()) {
+    w.put('\t');
+  } else {
+    write(w, record, params_, false, false);
+    w.put('\n');
+  }
+  if (locals_.entries.empty())
+    w.put('\t');
+  else
+    write(w, record, locals_, true, false);
+  if (!globals_.entries.empty()) {
+    w.put('\v');
+    write(w, record, globals_, true, true);
+  }
+  w.put('\n');
+  w.flush();
+  r.text_end = static_cast<uint32_t>(out.text.size());
+  r.hole_end = static_cast<uint32_t>(out.holes.size());
+  out.records.push_back(r);
+  begin();
+  return static_cast<uint32_t>(out.records.size() - 1);
+}
+
+}  // namespace vorn
