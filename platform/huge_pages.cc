@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/address_space.h"
 #include "platform/page_filler.h"
 
 namespace vorn {
@@ -11,6 +12,14 @@ namespace vorn {
 namespace {
 
 std::size_t rounded(std::size_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
+
+// A table's blocks are mapped this many at a time: each mapping, with its
+// trim and its hint, takes the process's map lock for writing, which waits
+// behind the faults of every other thread (a whole tree maps a hundred
+// blocks or so for the global tree, while the workers fault pages in all
+// the time). Not under an address space limit, where the blocks not yet
+// used would take room the run may need.
+constexpr std::size_t kGroupBlocks = 8;
 
 }  // namespace
 
@@ -48,10 +57,27 @@ TableBlocks::~TableBlocks() { release(); }
 
 void TableBlocks::release() {
   for (void* b : blocks_) unmap_table_memory(b, kHugePageBytes);
+  if (spare_count_ != 0) ::munmap(spare_, spare_count_ * kHugePageBytes);
+  spare_ = nullptr;
+  spare_count_ = 0;
   blocks_.clear();
   blocks_.shrink_to_fit();
   used_ = kHugePageBytes;
   ahead_ = false;
+}
+
+void* TableBlocks::new_block() {
+  if (spare_count_ == 0) {
+    if (address_space_limited()) return map_table_memory(kHugePageBytes);
+    void* group = map_table_memory(kGroupBlocks * kHugePageBytes);
+    if (group == nullptr) return map_table_memory(kHugePageBytes);
+    spare_ = static_cast<char*>(group);
+    spare_count_ = kGroupBlocks;
+  }
+  void* b = spare_;
+  spare_ += kHugePageBytes;
+  --spare_count_;
+  return b;
 }
 
 void* TableBlocks::take(std::size_t bytes) {
@@ -60,7 +86,7 @@ void* TableBlocks::take(std::size_t bytes) {
       ahead_ = false;
     } else {
       blocks_.reserve(blocks_.size() + 1);
-      void* b = map_table_memory(kHugePageBytes);
+      void* b = new_block();
       if (b == nullptr) return nullptr;
       blocks_.push_back(b);
     }
@@ -68,7 +94,7 @@ void* TableBlocks::take(std::size_t bytes) {
     if (filler_ != nullptr) {
       // The one ahead; without room for it, the next is mapped when due.
       blocks_.reserve(blocks_.size() + 1);
-      if (void* next = map_table_memory(kHugePageBytes)) {
+      if (void* next = new_block()) {
         blocks_.push_back(next);
         ahead_ = true;
         filler_->fill(next, kHugePageBytes, nullptr);

@@ -92,10 +92,16 @@ class TableBlocks {
   void release();
 
  private:
+  // A block of the group mapped last, or a single one where the group
+  // cannot be had; null when the system gives none.
+  void* new_block();
+
   std::vector<void*> blocks_;          // the block taken from last, then the one ahead, if any
   std::size_t used_ = kHugePageBytes;  // of the block taken from
   bool ahead_ = false;                 // whether the newest block is the one ahead
   PageFiller* filler_ = nullptr;
+  char* spare_ = nullptr;  // the blocks of the group not yet taken
+  std::size_t spare_count_ = 0;
 };
 
 }  // namespace vorn

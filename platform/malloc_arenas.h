@@ -1,6 +1,8 @@
 // How many arenas the allocator keeps for the threads of a run.
 #pragma once
 
+#include <cstddef>
+
 namespace vorn {
 
 // One arena a thread, for a run of that many threads: the workers, the
@@ -10,5 +12,14 @@ namespace vorn {
 // effect only before a second thread first allocates; MALLOC_ARENA_MAX,
 // when set, holds.
 void set_malloc_arenas(int threads);
+
+// Makes the calling thread's arena able to hold about bytes more without
+// growing. An arena other than the first grows by just what is asked, each
+// time by an mprotect of its heap, and an mprotect waits for the process's
+// map lock behind every page fault and populate of the other threads: a
+// thread that allocates steadily (the global stage, about a thousand times
+// 64 KB on a whole tree) would wait there again and again. What is reserved
+// stays writable once freed, and is not resident until used.
+void reserve_arena(std::size_t bytes);
 
 }  // namespace vorn

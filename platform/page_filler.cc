@@ -8,11 +8,19 @@ namespace vorn {
 
 namespace {
 
+// One call of madvise holds the process's map lock (for reading) until its
+// whole range is in: the other threads' mmap, munmap and mprotect (a big
+// block allocated or freed, an arena grown) wait for it, and the faults
+// behind them. A huge page at a time lets them in between.
+constexpr std::size_t kFillStep = std::size_t{2} << 20;
+
 void make_resident(void* p, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   // Faults the pages in as a write would, without writing: the owner may
   // already use them.
-  ::madvise(p, bytes, MADV_POPULATE_WRITE);
+  char* at = static_cast<char*>(p);
+  for (std::size_t done = 0; done < bytes; done += kFillStep)
+    ::madvise(at + done, bytes - done < kFillStep ? bytes - done : kFillStep, MADV_POPULATE_WRITE);
 #else
   (void)p;
   (void)bytes;

@@ -14,14 +14,25 @@ inline void cpu_relax() {
 #endif
 }
 
+constexpr int kLockTries = 1 << 10;
+
 // Tries a few microseconds' worth, then sleeps as lock() does.
 inline void lock_spinning(std::mutex& m) {
-  constexpr int kTries = 1 << 10;
-  for (int i = 0; i < kTries; ++i) {
+  for (int i = 0; i < kLockTries; ++i) {
     if (m.try_lock()) return;
     cpu_relax();
   }
   m.lock();
+}
+
+// The same tries, without the sleep: false, and the lock not held, where
+// none succeeds.
+inline bool try_lock_spinning(std::mutex& m) {
+  for (int i = 0; i < kLockTries; ++i) {
+    if (m.try_lock()) return true;
+    cpu_relax();
+  }
+  return false;
 }
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/malloc_arenas.h"
 #include "platform/spinning_lock.h"
 #include "scanner/replay_prefetch.h"
 #include "scanner/scan_record.h"
@@ -17,6 +18,8 @@ namespace {
 // seldom waits long, and a side asleep costs the other a wake, a system
 // call that is slow on a virtual machine.
 constexpr int kSpins = 1 << 16;
+
+constexpr std::size_t kArenaReserve = std::size_t{56} << 20;
 
 }  // namespace
 
@@ -77,6 +80,9 @@ void GlobalStage::wait_done(uint32_t count) {
 }
 
 void GlobalStage::serve() {
+  // The stage's reference lists and names take some 50 MB on a whole tree,
+  // 64 KB at a time, while the workers fault pages in all the time.
+  reserve_arena(kArenaReserve);
   uint32_t next = 0;
   for (;;) {
     if (published_.load(std::memory_order_acquire) == next) {

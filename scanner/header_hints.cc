@@ -1,9 +1,12 @@
 #include "scanner/header_hints.h"
 
+#include "platform/spinning_lock.h"
+
 namespace vorn {
 
 bool HeaderHints::take(std::string_view base, uint64_t order, uint32_t pass) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  lock_spinning(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
   if (names_.find(base) != names_.end()) return false;
   auto at = taken_.find(base);
   if (at == taken_.end()) {
@@ -28,8 +31,13 @@ void HeaderHints::note(const std::vector<std::string>& table, std::size_t from) 
 }
 
 void HeaderHints::note_news(const std::vector<std::string>& table) {
-  note(table, told_);
+  for (std::size_t i = told_; i < table.size(); ++i) pending_.insert(table[i]);
   told_ = table.size();
+  if (!try_lock_spinning(mutex_)) return;
+  std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
+  // Those already there stay behind in a merge.
+  names_.merge(pending_);
+  pending_.clear();
 }
 
 }  // namespace vorn

@@ -28,8 +28,12 @@ class HeaderHints {
   // The names of table from index from on.
   void note(const std::vector<std::string>& table, std::size_t from);
   // The names table has gained since the last call: told by one thread
-  // only, the run's, which alone adds to the table.
-  bool has_news(const std::vector<std::string>& table) const { return told_ != table.size(); }
+  // only, the run's, which alone adds to the table. The workers take the
+  // lock at every include line they meet; where it stays busy, the names
+  // wait for a later call rather than the run for the lock (a worker then
+  // at worst scans ahead a header the run has read, and the run passes
+  // that scan over).
+  bool has_news(const std::vector<std::string>& table) const { return told_ != table.size() || !pending_.empty(); }
   void note_news(const std::vector<std::string>& table);
 
  private:
@@ -50,6 +54,7 @@ class HeaderHints {
   };
   std::unordered_map<std::string, Taker, Hash, Equal> taken_;  // the earliest file to take each
   std::size_t told_ = 0;  // names of the run's table noted so far (the run's thread alone)
+  Names pending_;         // of those, the ones not yet linked in (the same)
 };
 
 

@@ -159,8 +159,6 @@ class RecordingSink final : public ScanSink {
   void finish();
 
  private:
-  // The body's newest event, just recorded, taken into its detail record.
-  void prepare_use();
   // The body open is not whole after all: its events go to the run as
   // they stand, its own uses back in their places.
   void drop_body();
