@@ -88,13 +88,13 @@ void BodyPrep::begin() {
   }
 }
 
-BodyPrep::Place& BodyPrep::place(uint32_t name) {
+[[gnu::always_inline]] inline BodyPrep::Place& BodyPrep::place(uint32_t name) {
   Place& p = places_[name];
   if (p.stamp != stamp_) p = Place{stamp_};
   return p;
 }
 
-void BodyPrep::Table::make(uint32_t& where, const ScanRecord& record, uint32_t name, int32_t type, int line) {
+[[gnu::always_inline]] inline void BodyPrep::Table::make(uint32_t& where, const ScanRecord& record, uint32_t name, int32_t type, int line) {
   const auto ref = static_cast<uint32_t>(refs.size());
   refs.push_back(Ref{line, kNoRef});
   const ScanRecord::NameEntry& n = record.name_list[name];
@@ -102,7 +102,7 @@ void BodyPrep::Table::make(uint32_t& where, const ScanRecord& record, uint32_t n
   where = static_cast<uint32_t>(entries.size());
 }
 
-bool BodyPrep::Table::add_line(uint32_t where, int line) {
+[[gnu::always_inline]] inline bool BodyPrep::Table::add_line(uint32_t where, int line) {
   Entry& v = entries[where - 1];
   if (refs[v.last].line == line) return false;
   const auto ref = static_cast<uint32_t>(refs.size());
@@ -112,8 +112,9 @@ bool BodyPrep::Table::add_line(uint32_t where, int line) {
   return true;
 }
 
-void BodyPrep::add(Table& t, uint32_t& where, const ScanRecord& record, uint32_t name, int line,
-                   const DeclFacts& d) {
+// Inline at its few uses: most uses of a body are a local's, met again.
+[[gnu::always_inline]] inline void BodyPrep::add(Table& t, uint32_t& where, const ScanRecord& record, uint32_t name,
+                                                 int line, const DeclFacts& d) {
   if (where == 0)
     t.make(where, record, name, type_when_made(d, false), line);
   else if (t.add_line(where, line))
