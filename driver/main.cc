@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   vorn::RunContext* ctx = nullptr;
   try {
     ctx = new vorn::RunContext();
+    ctx->ends_process = true;
     if (stdout_closed) ctx->out.set_failed(EBADF);
   } catch (const std::bad_alloc&) {
     vorn::out_of_memory_at_start();

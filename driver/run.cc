@@ -406,6 +406,10 @@ int run(RunContext& ctx, int argc, char** argv) {
       chunk_relief.reset();
       if (chunk_workers) chunk_workers->blocks().leave_to_exit();
       report.chunk_workers = nullptr;
+      // Idle now: their threads end with the process, side by side, where
+      // joining them one after the other cost kernel/sched's report 0.5 ms
+      // at its end.
+      if (ctx.ends_process) (void)chunk_workers.release();
     }
   }
   if (site) status = write_site_of_run(ctx);

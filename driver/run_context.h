@@ -40,6 +40,10 @@ struct RunContext {
   // the program choose when the run starts.
   int threads = 0;
   AheadCounts ahead_counts;
+  // The process ends with the run (main's): what the run leaves, its idle
+  // threads included, goes with the process rather than be taken down one
+  // by one.
+  bool ends_process = false;
 
   // out_fd < 0 collects standard output in out.text() and standard error in
   // err.text() (for tests).
