@@ -39,14 +39,13 @@ struct AheadJob {
 };
 
 // What a worker holds: what a scan reads (the options, the words, the
-// scanner's state, where headers are searched) and a store for the bodies it
-// prepares; no report, no work file, no module table.
+// scanner's state, where headers are searched); no store, no report, no
+// work file, no module table.
 struct AheadWorker {
   ScanOptions options;
   std::vector<std::string> search_paths;
   WordState words;
   ScanState scan;
-  SymbolStore symbols;
   HeaderHints* header_hints = nullptr;
   bool for_stage = true;  // the records may be applied with a global stage
 };

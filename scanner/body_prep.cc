@@ -88,20 +88,21 @@ void BodyPrep::begin() {
   }
 }
 
-BodyPrep::Place& BodyPrep::place(uint32_t name) {
+[[gnu::always_inline]] inline BodyPrep::Place& BodyPrep::place(uint32_t name) {
   Place& p = places_[name];
   if (p.stamp != stamp_) p = Place{stamp_};
   return p;
 }
 
-void BodyPrep::Table::make(uint32_t& where, uint32_t name, int32_t type, int line) {
+[[gnu::always_inline]] inline void BodyPrep::Table::make(uint32_t& where, const ScanRecord& record, uint32_t name, int32_t type, int line) {
   const auto ref = static_cast<uint32_t>(refs.size());
   refs.push_back(Ref{line, kNoRef});
-  entries.push_back(Entry{name, type, ref, ref});
+  const ScanRecord::NameEntry& n = record.name_list[name];
+  entries.push_back(Entry{n.at, n.len, type, ref, ref});
   where = static_cast<uint32_t>(entries.size());
 }
 
-bool BodyPrep::Table::add_line(uint32_t where, int line) {
+[[gnu::always_inline]] inline bool BodyPrep::Table::add_line(uint32_t where, int line) {
   Entry& v = entries[where - 1];
   if (refs[v.last].line == line) return false;
   const auto ref = static_cast<uint32_t>(refs.size());
@@ -111,40 +112,38 @@ bool BodyPrep::Table::add_line(uint32_t where, int line) {
   return true;
 }
 
-void BodyPrep::add(Table& t, uint32_t& where, uint32_t name, int line, const DeclFacts& d) {
+// Inline at its few uses: most uses of a body are a local's, met again.
+[[gnu::always_inline]] inline void BodyPrep::add(Table& t, uint32_t& where, const ScanRecord& record, uint32_t name,
+                                                 int line, const DeclFacts& d) {
   if (where == 0)
-    t.make(where, name, type_when_made(d, false), line);
+    t.make(where, record, name, type_when_made(d, false), line);
   else if (t.add_line(where, line))
     retype(t.entries[where - 1].type, d);
 }
 
 // The rules are record_use's and record_call's in symbols/recording.cc, for
 // a body of no module yet: a change there is a change here.
-void BodyPrep::take(ScanRecord& record) {
+BodyPrep::Note BodyPrep::take(const ScanRecord& record, SymbolKind kind, uint32_t name, int line, int depth,
+                              const DeclFacts& facts) {
   if (places_.size() < record.name_list.size()) places_.resize(record.name_list.size() * 2);
-  ScanRecord::Event& e = record.events.back();
-  const int line = e.line;
-  e.use = AheadUse::local;
-  e.slot = 0;
-  Place& p = place(e.name);
-  if (e.kind == SymbolKind::call) {
-    e.ahead = ScanRecord::kCallee;
+  Place& p = place(name);
+  if (kind == SymbolKind::call) {
     if (p.callee == 0) {
       p.callee = 1;
-      calls_.push_back(e.name);
+      calls_.push_back(name);
     }
-    return;
+    return Note{ScanRecord::kCallee, AheadUse::local, 0};
   }
-  e.ahead = ScanRecord::kLocalUse;
-  DeclFacts d = e.decl;
-  switch (use_place(d, e.depth)) {
+  const Note local{ScanRecord::kLocalUse, AheadUse::local, 0};
+  DeclFacts d = facts;
+  switch (use_place(d, depth)) {
     case UsePlace::header:
-      add(params_, p.param, e.name, line, d);
-      add(locals_, p.local, e.name, line, d);
-      return;
+      add(params_, p.param, record, name, line, d);
+      add(locals_, p.local, record, name, line, d);
+      return local;
     case UsePlace::declared:
-      add(locals_, p.local, e.name, line, d);
-      return;
+      add(locals_, p.local, record, name, line, d);
+      return local;
     case UsePlace::looked_up:
       break;
   }
@@ -153,43 +152,41 @@ void BodyPrep::take(ScanRecord& record) {
   // only when the record has it as a name of its own.
   uint32_t lead = p.local;
   if (d.member_len != 0) {
-    const std::string_view key = record.name_of(e).substr(0, static_cast<std::size_t>(d.member_len));
+    const std::string_view key = record.name_text(name).substr(0, static_cast<std::size_t>(d.member_len));
     const uint32_t at = record.find(key, hash_name(key));
     lead = at == ScanRecord::kNoName ? 0 : place(at).local;
   }
   if (lead != 0 && d.scope_op == 0) {
     d.cur_type = locals_.entries[lead - 1].type;
-    add(locals_, p.local, e.name, line, d);
-    return;
+    add(locals_, p.local, record, name, line, d);
+    return local;
   }
   // A global: the function's entry for it, whose type only the run gives;
   // the entry's type holds its place among the body's types.
-  e.ahead = ScanRecord::kGlobalUse;
-  if (p.global == 0) {
-    globals_.make(p.global, e.name, static_cast<int32_t>(globals_.entries.size()), line);
-    e.use = AheadUse::global_new;
-  } else {
-    e.use = globals_.add_line(p.global, line) ? AheadUse::global_update : AheadUse::global_repeat;
-  }
-  e.slot = static_cast<uint32_t>(globals_.entries[p.global - 1].type);
+  AheadUse use = AheadUse::global_new;
+  if (p.global == 0)
+    globals_.make(p.global, record, name, static_cast<int32_t>(globals_.entries.size()), line);
+  else
+    use = globals_.add_line(p.global, line) ? AheadUse::global_update : AheadUse::global_repeat;
+  return Note{ScanRecord::kGlobalUse, use, static_cast<uint32_t>(globals_.entries[p.global - 1].type)};
 }
 
 // Entries in ascending name order, each " name type", then with lines its
 // line numbers oldest first and a line feed: the store's own layout.
 template <class Sink>
 void BodyPrep::write(Sink& w, const ScanRecord& record, Table& t, bool with_lines, bool globals) {
+  const char* names = record.names.data();
+  const auto text = [&](const Entry& v) { return std::string_view(names + v.at, v.len); };
   order_.clear();
-  for (std::size_t i = 0; i < t.entries.size(); ++i) {
-    const std::string_view name = record.name_text(t.entries[i].name);
-    order_.push_back(Keyed{order_key(name), static_cast<uint32_t>(i)});
-  }
+  for (std::size_t i = 0; i < t.entries.size(); ++i)
+    order_.push_back(Keyed{order_key(text(t.entries[i])), static_cast<uint32_t>(i)});
   std::sort(order_.begin(), order_.end(), [&](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
-    return record.name_text(t.entries[a.entry].name) < record.name_text(t.entries[b.entry].name);
+    return text(t.entries[a.entry]) < text(t.entries[b.entry]);
   });
   for (const Keyed& k : order_) {
     const Entry& v = t.entries[k.entry];
-    w.put_spaced(record.name_text(v.name));
+    w.put_spaced(text(v));
     if (globals)
       w.hole(v.type);
     else

@@ -21,9 +21,15 @@ class BodyPrep {
  public:
   // A new body: nothing collected.
   void begin();
-  // The newest event of record, a call or use inside the body, taken into
-  // the body's tables; its ahead, use and slot say what is left to the run.
-  void take(ScanRecord& record);
+  // What is left to the run of an event: its ahead, use and slot.
+  struct Note {
+    uint8_t ahead;  // a ScanRecord::Ahead
+    AheadUse use;
+    uint32_t slot;
+  };
+  // A call or use inside the body, of the record's name at that index,
+  // taken into the body's tables before it is recorded.
+  Note take(const ScanRecord& record, SymbolKind kind, uint32_t name, int line, int depth, const DeclFacts& d);
   // The body's record, appended to record.prepared; its index there. The
   // tables are empty after.
   uint32_t finish(ScanRecord& record);
@@ -35,8 +41,8 @@ class BodyPrep {
     uint32_t next;  // the entry's next reference, or kNoRef
   };
   struct Entry {
-    uint32_t name;  // in the record's name_list
-    int32_t type;   // for a global, its place among the body's types
+    uint32_t at, len;  // the name's text in the record's names
+    int32_t type;      // for a global, its place among the body's types
     uint32_t first, last;
   };
   // Parameters, locals or globals: their entries in the order made, and
@@ -49,7 +55,7 @@ class BodyPrep {
       refs.clear();
     }
     // A new entry; where becomes its index plus one.
-    void make(uint32_t& where, uint32_t name, int32_t type, int line);
+    void make(uint32_t& where, const ScanRecord& record, uint32_t name, int32_t type, int line);
     // A later reference to entry where - 1, but on the line of its newest.
     bool add_line(uint32_t where, int line);
   };
@@ -62,7 +68,7 @@ class BodyPrep {
 
   Place& place(uint32_t name);
   // The mode add of the store's note_variable on a parameter or local.
-  static void add(Table& t, uint32_t& where, uint32_t name, int line, const DeclFacts& d);
+  static void add(Table& t, uint32_t& where, const ScanRecord& record, uint32_t name, int line, const DeclFacts& d);
   template <class Sink>
   void write(Sink& w, const ScanRecord& record, Table& t, bool with_lines, bool globals);
 

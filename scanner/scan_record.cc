@@ -133,29 +133,41 @@ uint32_t RecordingSink::name_of(const FileScan& fs) {
 }
 
 void RecordingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
-  record_.add_symbol(ScanRecord::kSymbol, kind, name_of(fs), fs.line_no, fs.brace_depth, d);
-  if (kind == SymbolKind::definition) {
-    if (body_start_ != kNoBody) drop_body();
-    // A definition begins with nothing collected, whatever came before.
-    body_start_ = record_.events.size() - 1;
-    record_.events.back().ahead = ScanRecord::kBodyStart;
+  const uint32_t name = name_of(fs);
+  if (body_start_ == kNoBody || kind == SymbolKind::definition || kind == SymbolKind::prototype) {
+    record_.add_symbol(ScanRecord::kSymbol, kind, name, fs.line_no, fs.brace_depth, d);
+    if (kind == SymbolKind::definition) {
+      if (body_start_ != kNoBody) drop_body();
+      // A definition begins with nothing collected, whatever came before.
+      body_start_ = record_.events.size() - 1;
+      record_.events.back().ahead = ScanRecord::kBodyStart;
+    } else if (kind == SymbolKind::prototype && body_start_ != kNoBody) {
+      drop_body();
+    }
     return;
   }
-  if (body_start_ == kNoBody) return;
-  if (kind == SymbolKind::prototype) {
-    drop_body();
-    return;
+  // Taken into the body first, so that the event is written once, where it
+  // belongs: what the body did with a name of its own will be in its detail
+  // record, and the run, which has nothing to do for it, need not read it.
+  const DeclFacts facts = decl_facts(d);
+  const BodyPrep::Note note = prep_.take(record_, kind, name, fs.line_no, fs.brace_depth, facts);
+  ScanRecord::Event* e;
+  if (note.ahead == ScanRecord::kLocalUse) {
+    Held& h = held_.emplace_back();
+    h.before = record_.events.size();
+    e = &h.event;
+  } else {
+    e = &record_.events.emplace_back();
   }
-  prepare_use();
-}
-
-void RecordingSink::prepare_use() {
-  prep_.take(record_);
-  if (record_.events.back().ahead != ScanRecord::kLocalUse) return;
-  // What the body did with a name of its own will be in its detail
-  // record: the run has nothing to do for it, and need not read it.
-  held_.push_back(Held{record_.events.back(), record_.events.size() - 1});
-  record_.events.pop_back();
+  e->name = name;
+  e->line = fs.line_no;
+  e->depth = fs.brace_depth;
+  e->decl = facts;
+  e->op = ScanRecord::kSymbol;
+  e->kind = kind;
+  e->ahead = static_cast<ScanRecord::Ahead>(note.ahead);
+  e->use = note.use;
+  e->slot = note.slot;
 }
 
 void RecordingSink::drop_body() {

@@ -119,15 +119,13 @@ struct ScanRecord {
 };
 
 // What a worker's scan ahead reads besides the scanner's own state: where
-// headers are searched, which of them it may take on, and its own store,
-// for the bodies it prepares.
+// headers are searched, and which of them it may take on.
 struct AheadScan {
   const std::vector<std::string>& search_paths;
   std::string_view source_dir;          // stands for slot 0: the file's own directory
   HeaderHints* header_hints = nullptr;  // null: a header is recorded, not read
   uint64_t order = 0;                   // the file's place in the run's order
   uint32_t pass = 0;                    // the file's scans before this one
-  SymbolStore& symbols;
   bool for_stage = true;  // its records may be applied with a global stage
 };
 
@@ -159,8 +157,6 @@ class RecordingSink final : public ScanSink {
   void finish();
 
  private:
-  // The body's newest event, just recorded, taken into its detail record.
-  void prepare_use();
   // The body open is not whole after all: its events go to the run as
   // they stand, its own uses back in their places.
   void drop_body();

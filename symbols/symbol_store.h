@@ -204,8 +204,10 @@ inline UsePlace use_place(const DeclFacts& d, int depth) {
 
 // A name met at line of module, as the declaration state d says it is.
 // hint, when given, is the name's cached places (for the very view name).
-// ahead is given by a worker preparing a body ahead: a global use is noted
-// there and not looked up, and a callee is not entered.
+// ahead is given for a body prepared ahead of the run, whose names belong to
+// no module yet: a global use is noted there and not looked up, and a callee
+// is not entered. The scan ahead prepares its bodies by the same rules in
+// flat tables of its own (scanner/body_prep.h), checked against these.
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
                    SymbolKind kind, const NameHint* hint = nullptr, AheadNote* ahead = nullptr);
 

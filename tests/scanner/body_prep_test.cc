@@ -62,16 +62,11 @@ std::string by_prep(const std::vector<Use>& uses) {
   vorn::BodyPrep prep;
   std::string notes;
   for (const Use& u : uses) {
-    vorn::ScanRecord::Event& e = record.events.emplace_back();
-    e.name = record.intern(u.name, vorn::hash_name(u.name));
-    e.line = u.line;
-    e.depth = u.depth;
-    e.decl = u.d;
-    e.kind = u.kind;
-    prep.take(record);
-    const bool local = e.ahead == vorn::ScanRecord::kLocalUse || e.ahead == vorn::ScanRecord::kCallee;
-    EXPECT_EQ(local, e.use == vorn::AheadUse::local) << u.name;
-    notes += note(e.use, e.slot);
+    const uint32_t name = record.intern(u.name, vorn::hash_name(u.name));
+    const vorn::BodyPrep::Note n = prep.take(record, u.kind, name, u.line, u.depth, u.d);
+    const bool local = n.ahead == vorn::ScanRecord::kLocalUse || n.ahead == vorn::ScanRecord::kCallee;
+    EXPECT_EQ(local, n.use == vorn::AheadUse::local) << u.name;
+    notes += note(n.use, n.slot);
   }
   prep.finish(record);
   return shown(record.prepared, notes);
@@ -130,14 +125,9 @@ TEST(BodyPrep, RecordAndNotesAreTheStores) {
 TEST(BodyPrep, BodiesOneAfterAnotherShareNothing) {
   vorn::ScanRecord record;
   vorn::BodyPrep prep;
-  for (const char* name : {"x", "x"}) {
-    vorn::ScanRecord::Event& e = record.events.emplace_back();
-    e.name = record.intern(name, vorn::hash_name(name));
-    e.line = 2;
-    e.depth = 1;
-    e.kind = SymbolKind::use;
-    prep.take(record);
-    EXPECT_EQ(e.use, vorn::AheadUse::global_new);
+  for (int body = 0; body < 2; ++body) {
+    const uint32_t name = record.intern("x", vorn::hash_name("x"));
+    EXPECT_EQ(prep.take(record, SymbolKind::use, name, 2, 1, kPlain).use, vorn::AheadUse::global_new);
     prep.finish(record);
   }
   ASSERT_EQ(record.prepared.records.size(), 2u);
