@@ -84,44 +84,119 @@ int number_of(std::string_view digits) {
   return negative ? -v : v;
 }
 
-// Line numbers " n", of one to five digits the first no '0', read in
-// place from the block and printed in six columns, wrapping as
-// print_variables does, until anything else comes.
-void put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
-  if (!kInPlace) return;
+// Line numbers " n", of one to five digits the first no '0', from p on,
+// printed at q in six columns, wrapping as print_variables does, until
+// anything else comes or q reaches q_end (each number writes at most 32
+// bytes from q). Where what comes is the entry's line end, it is read and
+// printed too, and true returned.
+inline __attribute__((always_inline)) bool copy_short_numbers(const char*& p, const char* stop, char*& q,
+                                                              const char* q_end, int line_width, int& column) {
+  while (stop - p >= 8 && q < q_end) {
+    const uint64_t v = load8(p);
+    // A blank, then a digit from '1'.
+    if ((v & 0xFF) != ' ' || static_cast<unsigned char>(p[1] - '1') > 8) {
+      if ((v & 0xFF) != '\n') return false;
+      *q++ = '\n';
+      ++p;
+      return true;
+    }
+    const uint64_t nd = non_digits(v) >> 8;
+    if (nd == 0) return false;
+    const unsigned n = static_cast<unsigned>(__builtin_ctzll(nd)) / 8;
+    if (n > 5) return false;
+    column += 6;
+    if (column > line_width) {
+      *q++ = '\n';
+      std::memcpy(q, Output::kBlanks, 16);
+      q += 10;
+      column = 16;
+    }
+    const uint64_t text = ((v >> 8) & kDigitsKept[n]) | (kOnes * ' ' & ~kDigitsKept[n]);
+    std::memcpy(q, &text, 8);
+    q += 6;
+    p += n + 1;
+  }
+  return false;
+}
+
+// The output taken a kilobyte at a time for the numbers read in place.
+constexpr std::size_t kNumbersRoom = 1024;
+
+// The same from the work file's block: true where the entry's line end
+// came, which the readers after the numbers need not look at again.
+bool put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
+  if (!kInPlace) return false;
   const std::string_view rest = w.rest_of_block();
   const char* p = rest.data();
   const char* const stop = p + rest.size();
-  constexpr std::size_t kRoom = 1024;
+  bool ended = false;
   while (stop - p >= 8) {
-    char* const o = out.room(kRoom);
+    char* const o = out.room(kNumbersRoom);
     if (o == nullptr) break;
     char* q = o;
-    char* const o_end = o + kRoom - 32;
-    while (stop - p >= 8 && q < o_end) {
-      const uint64_t v = load8(p);
-      // A blank, then a digit from '1'.
-      if ((v & 0xFF) != ' ' || static_cast<unsigned char>(p[1] - '1') > 8) break;
-      const uint64_t nd = non_digits(v) >> 8;
-      if (nd == 0) break;
-      const unsigned n = static_cast<unsigned>(__builtin_ctzll(nd)) / 8;
-      if (n > 5) break;
-      column += 6;
-      if (column > line_width) {
-        *q++ = '\n';
-        std::memcpy(q, Output::kBlanks, 16);
-        q += 10;
-        column = 16;
-      }
-      const uint64_t text = ((v >> 8) & kDigitsKept[n]) | (kOnes * ' ' & ~kDigitsKept[n]);
-      std::memcpy(q, &text, 8);
-      q += 6;
-      p += n + 1;
-    }
+    char* const o_end = o + kNumbersRoom - 32;
+    ended = copy_short_numbers(p, stop, q, o_end, line_width, column);
     out.commit(static_cast<std::size_t>(q - o));
-    if (q < o_end) break;
+    if (ended || q < o_end) break;
   }
   w.skip(static_cast<std::size_t>(p - rest.data()));
+  return ended;
+}
+
+// A variable's entry printed in place with its head and numbers in one
+// room of the output is one of names and types up to these lengths.
+constexpr std::size_t kEntryNameMax = 64;
+constexpr std::size_t kEntryTypeMax = 64;
+
+// Entries of a variables list, from the one whose blank was just read:
+// each read and printed at once where it lies whole in the block, up to
+// its line end, with its head and short line numbers in one room of the
+// output, and the next taken on where its blank follows. Stops before the
+// first that is not so (nothing of it read or printed), or after the last
+// entry's line end; false where not even the first was printed.
+bool put_entries_in_place(const ReportContext& ctx, WorkFile& w, Output& out, int line_width) {
+  if (!kInPlace) return false;
+  const std::string_view rest = w.rest_of_block();
+  const char* p = rest.data();
+  const char* const stop = p + rest.size();
+  const char* done = p;
+  for (;;) {
+    // The head, as head_in_block reads it.
+    const char* const q = name_end(p, stop);
+    if (q == p || stop - q < 12 || *q != ' ') break;
+    const char* const d = q + 1 + (q[1] == '-');
+    const uint64_t nd = non_digits(load8(d));
+    if (nd == 0 || (nd & 0xFF) != 0) break;
+    const char* const e = d + __builtin_ctzll(nd) / 8;
+    const std::size_t name_len = static_cast<std::size_t>(q - p);
+    const std::string_view type =
+        type_name(ctx.scan, number_of(std::string_view(q + 1, static_cast<std::size_t>(e - (q + 1)))));
+    if (name_len > kEntryNameMax || type.size() > kEntryTypeMax) break;
+    char* const o = out.room(kNumbersRoom);
+    if (o == nullptr) break;
+    // "     %s [%s]\n", then the ten blanks before the numbers.
+    char* t = o;
+    std::memcpy(t, Output::kBlanks, 5);
+    Output::copy_short(t + 5, p, name_len);
+    t += 5 + name_len;
+    std::memcpy(t, " [", 2);
+    Output::copy_short(t + 2, type.data(), type.size());
+    t += 2 + type.size();
+    std::memcpy(t, "]\n", 2);
+    std::memcpy(t + 2, Output::kBlanks, 16);
+    t += 12;
+    int column = 10;
+    const char* r = e;
+    // An entry cut short here, or too long for the room, is left whole to
+    // the readers: what was made of it is not counted.
+    if (!copy_short_numbers(r, stop, t, o + kNumbersRoom - 32, line_width, column)) break;
+    out.commit(static_cast<std::size_t>(t - o));
+    done = r;
+    if (r == stop || *r != ' ') break;
+    p = r + 1;
+  }
+  w.skip(static_cast<std::size_t>(done - rest.data()));
+  return done != rest.data();
 }
 
 // Every read below also stops at the end of the work file: a record cut
@@ -232,12 +307,22 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
       // The global uses follow; there is no such part when there are none.
       print_rule(out, line_width, '-');
       out.put("   GLOBAL VARIABLES:\n");
+      // The blank before the first, read here as every other entry's is,
+      // so that its head is read in place too.
+      const int blank = w.get();
+      if (blank >= 0 && blank != ' ') w.unget();
+      c = blank;
     }
+    if (c == ' ' && put_entries_in_place(ctx, w, out, line_width)) continue;
     if (!print_entry_head(ctx, out, w, name)) break;
     out.put_blanks(10);
     int column = 10;
+    bool ended = false;
     for (;;) {
-      put_short_numbers(w, out, line_width, column);
+      if (put_short_numbers(w, out, line_width, column)) {
+        ended = true;
+        break;
+      }
       std::string_view digits;
       if (w.short_number_in_block(digits)) {
         // Most line numbers: their digits as the work file has them.
@@ -260,7 +345,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
       }
       out.put_int_left(line, static_cast<std::size_t>(width));
     }
-    out.put('\n');
+    if (!ended) out.put('\n');
   }
 }
 
