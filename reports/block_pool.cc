@@ -1,5 +1,6 @@
 #include "reports/block_pool.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/mapped_memory.h"
@@ -30,15 +31,17 @@ char* BlockPool::take() {
       std::memcpy(&free_, b, sizeof free_);
       return b;
     }
-    if (slabs_ > 0 && used_ + kBlockSize <= kSlabBytes) {
-      char* const b = slab_[slabs_ - 1] + used_;
-      used_ += kBlockSize;
+    Lane& lane = lanes_[lane_of_this_thread()];
+    if (lane.slab != nullptr && lane.used + kBlockSize <= kSlabBytes) {
+      char* const b = lane.slab + lane.used;
+      lane.used += kBlockSize;
       return b;
     }
     if (slabs_ < kSlabs) {
       if (void* s = map_memory(kSlabBytes)) {
         slab_[slabs_++] = static_cast<char*>(s);
-        used_ = kBlockSize;
+        lane.slab = static_cast<char*>(s);
+        lane.used = kBlockSize;
         return static_cast<char*>(s);
       }
     }
@@ -64,6 +67,12 @@ void BlockPool::release() {
     else
       delete[] b;
   }
+}
+
+std::size_t BlockPool::lane_of_this_thread() {
+  static std::atomic<std::size_t> next{0};
+  thread_local const std::size_t lane = next.fetch_add(1, std::memory_order_relaxed) % kLanes;
+  return lane;
 }
 
 bool BlockPool::in_slab(const char* block) const {

@@ -41,11 +41,22 @@ class BlockPool final : public BlockReturn {
 
   bool in_slab(const char* block) const;
 
+  // Each thread cuts its fresh blocks from a slab of its own lane: the
+  // first touch of pages is serialized by a lock of each 2 MB of address
+  // space, which threads cutting from one slab all wait for (kernel/sched's
+  // tree, 7 threads: a tenth of their time spinning in the kernel).
+  static constexpr std::size_t kLanes = 8;
+  struct Lane {
+    char* slab = nullptr;
+    std::size_t used = 0;
+  };
+  static std::size_t lane_of_this_thread();
+
   std::mutex mutex_;
   char* free_ = nullptr;  // linked through the blocks' first bytes
   char* slab_[kSlabs] = {};
   std::size_t slabs_ = 0;
-  std::size_t used_ = 0;  // of the newest slab
+  Lane lanes_[kLanes];
   bool leave_ = false;
 };
 

@@ -11,57 +11,45 @@ namespace vorn {
 
 namespace {
 
-// The record's text, gathered in a buffer and appended a buffer at a time,
-// as the store's own writer of records made ahead does; a global's type
-// and a callee's module are holes the run fills.
+// The record's text, written in place into room made for all of it at
+// once: the body's entries and references bound its length, so that no
+// piece of it looks for room. A global's type and a callee's module are
+// holes the run fills.
 class RecordText {
  public:
-  explicit RecordText(PreparedRecords& r) : r_(r) {}
+  // Room for the longest a number of the record is, with the blank before.
+  static constexpr std::size_t kNumber = 12;
+
+  RecordText(PreparedRecords& r, std::size_t bound) : r_(r) {
+    const std::size_t begin = r.text.size();
+    r.text.resize(begin + bound);
+    base_ = r.text.data();
+    p_ = base_ + begin;
+  }
   RecordText(const RecordText&) = delete;
   RecordText& operator=(const RecordText&) = delete;
 
-  void put(char c) {
-    if (len_ == kBuffer) flush();
-    buf_[len_++] = c;
-  }
+  void put(char c) { *p_++ = c; }
   // ' ', s and ' '.
   void put_spaced(std::string_view s) {
-    if (kBuffer - len_ < s.size() + 2) {
-      flush();
-      if (s.size() + 2 > kBuffer) {
-        r_.text += ' ';
-        r_.text.append(s);
-        r_.text += ' ';
-        return;
-      }
-    }
-    buf_[len_] = ' ';
-    Output::copy_short(buf_ + len_ + 1, s.data(), s.size());
-    buf_[len_ + 1 + s.size()] = ' ';
-    len_ += s.size() + 2;
+    *p_ = ' ';
+    Output::copy_short(p_ + 1, s.data(), s.size());
+    p_[s.size() + 1] = ' ';
+    p_ += s.size() + 2;
   }
-  void put_int(long long v) {
-    if (kBuffer - len_ < 24) flush();
-    len_ += Output::format_int(v, buf_ + len_);
+  void put_int(int32_t v) { p_ += Output::format_int(v, p_); }
+  void put_spaced_int(int32_t v) {
+    *p_++ = ' ';
+    p_ += Output::format_int(v, p_);
   }
-  void put_spaced_int(long long v) {
-    if (kBuffer - len_ < 25) flush();
-    buf_[len_++] = ' ';
-    len_ += Output::format_int(v, buf_ + len_);
-  }
-  void hole(int32_t slot) {
-    r_.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(r_.text.size() + len_), slot});
-  }
-  void flush() {
-    r_.text.append(buf_, len_);
-    len_ = 0;
-  }
+  void hole(int32_t slot) { r_.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(p_ - base_), slot}); }
+  // The text ends where the record does.
+  void flush() { r_.text.resize(static_cast<std::size_t>(p_ - base_)); }
 
  private:
-  static constexpr std::size_t kBuffer = 512;
   PreparedRecords& r_;
-  std::size_t len_ = 0;
-  char buf_[kBuffer];
+  char* base_;
+  char* p_;
 };
 
 // The first eight bytes of a name, as a number that orders as the bytes do.
@@ -204,7 +192,16 @@ uint32_t BodyPrep::finish(ScanRecord& record) {
   r.text_begin = static_cast<uint32_t>(out.text.size());
   r.hole_begin = static_cast<uint32_t>(out.holes.size());
   r.slots = static_cast<uint32_t>(globals_.entries.size());
-  RecordText w(out);
+  // The line feeds, tabs and the vertical tab between the parts, then each
+  // callee with its blanks; each entry with its blanks, type and line feed;
+  // each reference with its blank.
+  std::size_t bound = 8;
+  for (uint32_t name : calls_) bound += record.name_list[name].len + 2;
+  for (const Table* t : {&params_, &locals_, &globals_}) {
+    for (const Entry& v : t->entries) bound += v.len + 3 + RecordText::kNumber;
+    bound += t->refs.size() * RecordText::kNumber;
+  }
+  RecordText w(out, bound);
   for (uint32_t name : calls_) {
     w.put_spaced(record.name_text(name));
     w.hole(-1);

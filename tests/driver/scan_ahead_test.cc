@@ -64,9 +64,11 @@ std::string source_file(Dice& dice, int k) {
              "  gv_7 = shared_global[j];\n  n = gq.a->b;\n  gq.a = 0;\n  n = gq.a->b;\n  k_" + m + "(p, n); k_" + m + "(p, n);\n  helper(gs_" + m + ");\n}\n";
         break;
       case 11:
-        // Bodies the workers leave to the run: a prototype, a header inside.
-        s += "int u_" + m + "(void)\n{\n  extern int ext_" + m + "(int);\n  gv_3 = ext_" + m + "(1);\n}\n"
-             "int v_" + m + "(void)\n{\n  gv_4 = 1;\n#include \"h_0.h\"\n  gv_5 = gv_4;\n}\n";
+        // Bodies the workers leave to the run, after uses of their own names
+        // that were held back from the record: a prototype, a header inside.
+        s += "int u_" + m + "(int a)\n{\n  int t = a;\n  t = a + 1;\n  extern int ext_" + m + "(int);\n"
+             "  gv_3 = ext_" + m + "(t);\n}\n"
+             "int v_" + m + "(int c)\n{\n  int s = c;\n  gv_4 = s;\n#include \"h_0.h\"\n  gv_5 = gv_4 + s;\n}\n";
         break;
       default: s += "long arr_" + m + "[10] = { 1, 2 };\n"; break;
     }
