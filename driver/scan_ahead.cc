@@ -5,6 +5,7 @@
 #include <new>
 
 #include "driver/run_context.h"
+#include "platform/malloc_arenas.h"
 #include "platform/spinning_lock.h"
 #include "scanner/ahead_policy.h"
 #include "symbols/module_table.h"
@@ -12,6 +13,8 @@
 namespace vorn {
 
 namespace {
+
+constexpr std::size_t kWorkerArenaReserve = std::size_t{16} << 20;
 
 bool starts_apart(const AheadJob& first, const AheadJob& second) {
   return starts_apart(first.scanned, first.record.end, second.scanned, second.record.start);
@@ -216,6 +219,9 @@ void ScanAhead::pop(uint32_t keep_until, uint32_t done) { window_.pop(stopped_, 
 bool ScanAhead::over_budget() { return !stopped_ && !window_.within_budget(); }
 
 void ScanAhead::work(AheadWorker& ctx, bool broken) {
+  // A worker's records and buffers come to some 10 MB of its arena on a
+  // whole tree, grown 250 KB at a time otherwise (see reserve_arena).
+  reserve_arena(kWorkerArenaReserve);
   for (;;) {
     AheadJob* job = nullptr;
     {

@@ -56,8 +56,29 @@ void unmap_table_memory(void* p, std::size_t bytes) { ::munmap(p, rounded(bytes)
 TableBlocks::~TableBlocks() { release(); }
 
 void TableBlocks::release() {
-  for (void* b : blocks_) unmap_table_memory(b, kHugePageBytes);
-  if (spare_count_ != 0) ::munmap(spare_, spare_count_ * kHugePageBytes);
+  // The blocks of a group lie one after the other, in the order taken, and
+  // its spares after them: one call for each run of them.
+  char* run = nullptr;
+  std::size_t run_bytes = 0;
+  const auto unmap_run = [&] {
+    if (run_bytes != 0) ::munmap(run, run_bytes);
+  };
+  for (void* b : blocks_) {
+    char* p = static_cast<char*>(b);
+    if (run_bytes != 0 && p == run + run_bytes) {
+      run_bytes += kHugePageBytes;
+      continue;
+    }
+    unmap_run();
+    run = p;
+    run_bytes = kHugePageBytes;
+  }
+  if (spare_count_ != 0 && run_bytes != 0 && spare_ == run + run_bytes) {
+    run_bytes += spare_count_ * kHugePageBytes;
+  } else if (spare_count_ != 0) {
+    ::munmap(spare_, spare_count_ * kHugePageBytes);
+  }
+  unmap_run();
   spare_ = nullptr;
   spare_count_ = 0;
   blocks_.clear();
