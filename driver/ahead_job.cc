@@ -68,7 +68,8 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
   // Headers are searched from the specification's directory first.
-  const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.for_stage};
+  const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.prep,
+                        ctx.for_stage};
   r.start = start;
   ctx.scan.decl = start;
   RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);

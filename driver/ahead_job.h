@@ -46,6 +46,7 @@ struct AheadWorker {
   std::vector<std::string> search_paths;
   WordState words;
   ScanState scan;
+  BodyPrep prep;  // for the bodies of its records
   HeaderHints* header_hints = nullptr;
   bool for_stage = true;  // the records may be applied with a global stage
 };

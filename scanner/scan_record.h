@@ -126,6 +126,10 @@ struct AheadScan {
   HeaderHints* header_hints = nullptr;  // null: a header is recorded, not read
   uint64_t order = 0;                   // the file's place in the run's order
   uint32_t pass = 0;                    // the file's scans before this one
+  // Where the bodies are prepared, one at a time: a header's scan uses it
+  // too, the including body being given up at the include line. Kept from
+  // file to file, its tables keep their room.
+  BodyPrep& prep;
   bool for_stage = true;  // its records may be applied with a global stage
 };
 
@@ -141,7 +145,7 @@ class RecordingSink final : public ScanSink {
  public:
   RecordingSink(ScanRecord& record, const ScanOptions& options, WordState& words, ScanState& scan,
                 const AheadScan& ahead)
-      : record_(record), options_(options), words_(words), scan_(scan), ahead_(ahead) {}
+      : record_(record), prep_(ahead.prep), options_(options), words_(words), scan_(scan), ahead_(ahead) {}
   RecordingSink(const RecordingSink&) = delete;
   RecordingSink& operator=(const RecordingSink&) = delete;
 
@@ -181,7 +185,7 @@ class RecordingSink final : public ScanSink {
 
   ScanRecord& record_;
   Seen seen_[kSeen];
-  BodyPrep prep_;                     // the body being prepared
+  BodyPrep& prep_;                    // the body being prepared
   std::size_t body_start_ = kNoBody;  // its definition's place in the events
   std::vector<Held> held_;            // its own uses, oldest first
   // What the scan reads, for the scan of a header ahead.
