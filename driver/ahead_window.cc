@@ -20,6 +20,18 @@ constexpr std::size_t kBatch = 8;
 // What a worker holds of its own, its files apart, as charged to the budget.
 constexpr std::size_t kWorkerCharge = std::size_t{256} << 10;
 
+// Texts from this size on are mapped apart by the allocator (see main):
+// such buffers are kept for the next large files, this much of them at
+// most, each until this many files later, and lent where no more than half
+// again as large as the file.
+constexpr std::size_t kKeptTextFrom = std::size_t{1} << 20;
+constexpr std::size_t kKeptTextBytes = std::size_t{32} << 20;
+constexpr uint64_t kKeptTextPops = 256;
+
+bool worth_keeping(const TextBuffer& text) {
+  return text.capacity() >= kKeptTextFrom && text.capacity() <= kAheadFileLimit;
+}
+
 }  // namespace
 
 void AheadWindow::open(std::size_t workers) {
@@ -65,6 +77,7 @@ void AheadWindow::pop(bool workers_gone, uint32_t keep_until, uint32_t done) {
     std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
     std::unique_ptr<AheadJob> job = std::move(jobs_.front());
     jobs_.pop_front();
+    ++pops_;
     if (!workers_gone) --next_claim_;
     // Lagging jobs stay counted against the budget, with their records:
     // the stage's lead is bounded by it too.
@@ -143,6 +156,8 @@ void AheadWindow::drop(AheadJob& job) {
 
 void AheadWindow::clear_after_stop() {
   for (std::size_t i = 1; i < jobs_.size(); ++i) drop(*jobs_[i]);
+  kept_texts_.clear();
+  kept_bytes_ = 0;
   handed_back_.clear();
   used_.clear();
   spare_.clear();
@@ -227,13 +242,74 @@ void AheadWindow::give_back(TextBuffer& text, std::size_t counted) {
   }
 }
 
+void AheadWindow::lend_text(AheadJob& job, std::size_t size) {
+  if (size < kKeptTextFrom) return;
+  TextBuffer old;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t best = kept_texts_.size();
+    for (std::size_t i = 0; i < kept_texts_.size(); ++i) {
+      const std::size_t cap = kept_texts_[i].text.capacity();
+      if (cap >= size && cap <= size + size / 2 && (best == kept_texts_.size() || cap < kept_texts_[best].text.capacity()))
+        best = i;
+    }
+    if (best == kept_texts_.size()) return;
+    kept_bytes_ -= kept_texts_[best].text.capacity();
+    old.swap(job.text);
+    job.text.swap(kept_texts_[best].text);
+    job.text.clear();
+    kept_texts_.erase(kept_texts_.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+}
+
+void AheadWindow::keep_texts(std::vector<TextBuffer>& texts) {
+  // Lock held. What finds no room stays in texts, to be freed.
+  std::size_t left = 0;
+  for (TextBuffer& t : texts) {
+    if (!t.empty() || t.capacity() != 0) {
+      const std::size_t cap = t.capacity();
+      if (worth_keeping(t) && kept_bytes_ + cap <= kKeptTextBytes) {
+        try {
+          kept_texts_.push_back(Kept{std::move(t), pops_});
+          kept_bytes_ += cap;
+          continue;
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      texts[left++].swap(t);
+    }
+  }
+  texts.resize(left);
+}
+
 void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
   bool freed = false;
+  // Kept texts no file took for a while go with the rest.
+  std::vector<TextBuffer> old_texts;
+  for (std::size_t i = 0; i < kept_texts_.size();) {
+    if (pops_ - kept_texts_[i].at <= kKeptTextPops) {
+      ++i;
+      continue;
+    }
+    kept_bytes_ -= kept_texts_[i].text.capacity();
+    try {
+      old_texts.push_back(std::move(kept_texts_[i].text));
+    } catch (const std::bad_alloc&) {
+      TextBuffer().swap(kept_texts_[i].text);
+    }
+    kept_texts_.erase(kept_texts_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (!old_texts.empty()) {
+    lock.unlock();
+    old_texts.clear();
+    lock.lock();
+  }
   if (!loose_.empty()) {
     std::vector<TextBuffer> texts;
     texts.swap(loose_);
     const std::size_t bytes = loose_bytes_;
     loose_bytes_ = 0;
+    keep_texts(texts);
     lock.unlock();
     texts.clear();
     lock.lock();
@@ -243,15 +319,28 @@ void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
   while (!used_.empty()) {
     std::vector<std::unique_ptr<AheadJob>> mine;
     mine.swap(used_);
+    std::vector<TextBuffer> texts;
     lock.unlock();
     // The memory of a file the run is through with goes back to the
-    // allocator here, not on the run's thread.
+    // allocator here, not on the run's thread; a large text may be kept.
     std::size_t bytes = 0;
     for (auto& u : mine) {
       bytes += u->held;
+      if (worth_keeping(u->text)) {
+        try {
+          texts.emplace_back().swap(u->text);
+        } catch (const std::bad_alloc&) {
+        }
+      }
       reset_job(*u);
     }
     lock.lock();
+    keep_texts(texts);
+    if (!texts.empty()) {
+      lock.unlock();
+      texts.clear();
+      lock.lock();
+    }
     held_ -= bytes;
     freed = true;
     // A job that finds no room among the spares is given back.

@@ -132,6 +132,12 @@ class AheadWindow {
   // Takes the lock. Counts what the job holds now in place of what was
   // charged for it.
   void settle(AheadJob& job);
+  // Takes the lock. A text buffer kept from an earlier large file, given
+  // to the job about to read a file of size bytes where one fits it
+  // closely: a large buffer is mapped on its own, and a fresh one is
+  // faulted in a page at a time as the file is read into it, with the map
+  // lock the other threads wait on.
+  void lend_text(AheadJob& job, std::size_t size);
 
   // The workers are gone: all the jobs hold but the oldest is given back.
   void clear_after_stop();
@@ -155,6 +161,9 @@ class AheadWindow {
   // A buffer the run is through with (lock held), for the next worker to
   // free; what it counted against the budget counts until then.
   void give_back(TextBuffer& text, std::size_t counted);
+  // Keeps what it may of texts for lend_text (lock held); the rest stays
+  // in texts.
+  void keep_texts(std::vector<TextBuffer>& texts);
 
   struct Lagging {
     uint32_t until;
@@ -178,6 +187,15 @@ class AheadWindow {
   std::vector<std::unique_ptr<AheadJob>> run_spares_;  // taken from spare_, the run's alone
   std::vector<TextBuffer> loose_;  // texts given back, to be freed
   std::size_t loose_bytes_ = 0;           // and what they count
+  // Large texts kept for lend_text, beside the budget, with the count of
+  // pops when each was kept: one no file took for a while goes.
+  struct Kept {
+    TextBuffer text;
+    uint64_t at;
+  };
+  std::vector<Kept> kept_texts_;
+  std::size_t kept_bytes_ = 0;
+  uint64_t pops_ = 0;
   std::deque<Lagging> lagging_;  // oldest first
   std::deque<AheadJob*> handed_back_;  // claimed by the run, left to the workers
   std::size_t next_claim_ = 0;  // index in jobs_ of the first job no worker took

@@ -251,8 +251,10 @@ void ScanAhead::take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run)
         std::size_t size = 0;
         if (again)
           scan_text(ctx, *job, start);
-        else if (locate_job(ctx, *job, size) && window_.reserve(*job, size, on_run))
+        else if (locate_job(ctx, *job, size) && window_.reserve(*job, size, on_run)) {
+          window_.lend_text(*job, size);
           scan_job(ctx, *job);
+        }
       } catch (const std::bad_alloc&) {
         // The run is told, and goes on alone once it has taken this file.
         broken = true;

@@ -169,3 +169,25 @@ TEST(AheadWindow, NoFileLetInOnceTheWorkersStopOrMemoryRunsShort) {
 }
 
 }  // namespace
+
+// A large text the run is through with is kept, and lent to a later file
+// it fits closely, once: not to one it would hold at twice its size.
+TEST(AheadWindow, ALargeTextIsLentToALaterFileOfAboutItsSize) {
+  Window t;
+  EXPECT_TRUE(t.w.reserve(*t.job[0], 2 * kMiB));
+  t.job[0]->text.resize(2 * kMiB);
+  const char* buffer = t.job[0]->text.data();
+  t.w.settle(*t.job[0]);
+  t.w.pop(false);
+  {
+    std::unique_lock<std::mutex> lock(t.w.mutex());
+    t.w.recycle(lock);
+  }
+  t.w.lend_text(*t.job[1], kMiB);
+  EXPECT_LT(t.job[1]->text.capacity(), kMiB);
+  t.w.lend_text(*t.job[1], 2 * kMiB - 4096);
+  EXPECT_EQ(t.job[1]->text.data(), buffer);
+  EXPECT_TRUE(t.job[1]->text.empty());
+  t.w.lend_text(*t.job[2], 2 * kMiB - 4096);
+  EXPECT_LT(t.job[2]->text.capacity(), kMiB);
+}
