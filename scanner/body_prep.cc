@@ -82,7 +82,8 @@ void BodyPrep::begin() {
   return p;
 }
 
-[[gnu::always_inline]] inline void BodyPrep::Table::make(uint32_t& where, const ScanRecord& record, uint32_t name, int32_t type, int line) {
+[[gnu::always_inline]] inline void BodyPrep::Table::make(uint32_t& where, const ScanRecord& record, uint32_t name,
+                                                         int32_t type, int line) {
   const auto ref = static_cast<uint32_t>(refs.size());
   refs.push_back(Ref{line, kNoRef});
   const ScanRecord::NameEntry& n = record.name_list[name];

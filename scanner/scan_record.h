@@ -146,6 +146,10 @@ class RecordingSink final : public ScanSink {
   RecordingSink(ScanRecord& record, const ScanOptions& options, WordState& words, ScanState& scan,
                 const AheadScan& ahead)
       : record_(record), prep_(ahead.prep), options_(options), words_(words), scan_(scan), ahead_(ahead) {}
+  // A scan cut short leaves the preparation empty for the next.
+  ~RecordingSink() override {
+    if (body_start_ != kNoBody) prep_.begin();
+  }
   RecordingSink(const RecordingSink&) = delete;
   RecordingSink& operator=(const RecordingSink&) = delete;
 
