@@ -15,12 +15,82 @@ constexpr std::size_t kWorkerCacheRelease = std::size_t{1} << 16;
 // A spare job keeps buffers up to this size.
 constexpr std::size_t kSpareBuffer = std::size_t{1} << 13;
 
+// A worker's room holds buffers up to this size each, and this much in
+// all: the files that need them are the few generated tables of
+// definitions, mostly one after the other in the list.
+constexpr std::size_t kRoomBuffer = std::size_t{8} << 20;
+constexpr std::size_t kRoomBytes = std::size_t{16} << 20;
+// A file takes a buffer from the room only where it is not much larger than
+// its text (the record's buffers come to less than the text each): the
+// budget counts what a record holds, small files included.
+constexpr std::size_t kRoomPerText = 2;
+// A room no file took from in this many scans is freed: a large file does
+// not keep its room for the rest of the run.
+constexpr uint32_t kRoomIdleScans = 64;
+
+template <class Buffer>
+std::size_t capacity_bytes(const Buffer& b) {
+  return b.capacity() * sizeof b[0];
+}
+
 template <class Buffer>
 void trim(Buffer& b) {
-  if (b.capacity() * sizeof b[0] > kSpareBuffer)
+  if (capacity_bytes(b) > kSpareBuffer)
     Buffer().swap(b);
   else
     b.clear();
+}
+
+// The room's buffers, one by one beside the record's, as f(record's, room's).
+template <class F>
+void each_buffer(ScanRecord& r, ScanRecord& room, F f) {
+  f(r.events, room.events);
+  f(r.name_list, room.name_list);
+  f(r.names, room.names);
+  f(r.name_slots, room.name_slots);
+  f(r.prepared.text, room.prepared.text);
+  f(r.prepared.holes, room.prepared.holes);
+  f(r.prepared.records, room.prepared.records);
+  f(r.run_events, room.run_events);
+  f(r.stage_events, room.stage_events);
+}
+
+std::size_t room_bytes(ScanRecord& room) {
+  std::size_t n = 0;
+  each_buffer(room, room, [&n](auto& b, auto&) { n += capacity_bytes(b); });
+  return n;
+}
+
+// A large buffer of a record given back goes to the room where it is larger
+// than the one there and the room stays within its cap; whatever is left
+// in the record is trimmed.
+void keep_in_room(ScanRecord& r, ScanRecord& room) {
+  std::size_t held = room_bytes(room);
+  each_buffer(r, room, [&held](auto& b, auto& kept) {
+    const std::size_t bytes = capacity_bytes(b);
+    const std::size_t there = capacity_bytes(kept);
+    if (bytes > kSpareBuffer && bytes <= kRoomBuffer && bytes > there && held - there + bytes <= kRoomBytes) {
+      b.clear();
+      b.swap(kept);
+      held = held - there + bytes;
+    }
+    trim(b);
+  });
+}
+
+// A record about to be made for a text of that size takes the room's
+// larger buffers that suit it, empty; the room keeps the record's small ones
+// until it is given back. False if it took none.
+bool take_room(ScanRecord& r, ScanRecord& room, std::size_t text) {
+  bool took = false;
+  each_buffer(r, room, [&took, text](auto& b, auto& kept) {
+    if (kept.capacity() <= b.capacity() || capacity_bytes(kept) > kRoomPerText * text) return;
+    b.swap(kept);
+    b.clear();
+    kept.clear();
+    took = true;
+  });
+  return took;
 }
 
 // What a record holds in memory. Headers read ahead nest at most
@@ -40,21 +110,17 @@ std::size_t record_bytes(const ScanRecord& r) {
 
 }  // namespace
 
-void reset_job(AheadJob& job) {
+void reset_job(AheadJob& job, ScanRecord* room) {
   job.read = job.opened = job.scanned = job.done = false;
   job.file.close();
   trim(job.text);
   ScanRecord& r = job.record;
-  trim(r.events);
-  trim(r.name_list);
-  trim(r.names);
-  trim(r.name_slots);
+  if (room != nullptr) {
+    keep_in_room(r, *room);
+  } else {
+    each_buffer(r, r, [](auto& b, auto&) { trim(b); });
+  }
   r.includes.clear();
-  trim(r.prepared.text);
-  trim(r.prepared.holes);
-  trim(r.prepared.records);
-  trim(r.run_events);
-  trim(r.stage_events);
   r.run_indexed = false;
   r.start = DeclState{};
   r.end = DeclState{};
@@ -67,6 +133,12 @@ void reset_job(AheadJob& job) {
 void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   ScanRecord& r = job.record;
   r.clear();
+  if (take_room(r, ctx.room, job.text.size())) {
+    ctx.room_idle = 0;
+  } else if (++ctx.room_idle > kRoomIdleScans) {
+    ctx.room = ScanRecord();
+    ctx.room_idle = 0;
+  }
   // Headers are searched from the specification's directory first.
   const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.prep,
                         ctx.for_stage};

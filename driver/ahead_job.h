@@ -47,6 +47,11 @@ struct AheadWorker {
   WordState words;
   ScanState scan;
   BodyPrep prep;  // for the bodies of its records
+  // The large buffers of the records it gave back, for those it makes next
+  // (see reset_job): a record that grows past a megabyte would otherwise
+  // map fresh memory, and unmap it once through, each time.
+  ScanRecord room;
+  uint32_t room_idle = 0;  // scans since a record took from it
   HeaderHints* header_hints = nullptr;
   bool for_stage = true;  // the records may be applied with a global stage
 };
@@ -59,7 +64,9 @@ std::size_t bytes_of(const std::vector<T, A>& v) {
 std::size_t bytes_of(const AheadJob& job);
 
 // Ready for another file, with what it holds in memory kept where small.
-void reset_job(AheadJob& job);
+// With a room, the record's large buffers go there in place of smaller
+// ones, up to a cap, and the rest are freed.
+void reset_job(AheadJob& job, ScanRecord* room = nullptr);
 // Gives back what a job holds: the run reads and scans its file itself.
 void drop_job(AheadJob& job);
 

@@ -168,7 +168,7 @@ void AheadWindow::clear_after_stop() {
   relief_ = nullptr;
 }
 
-bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
+bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run, ScanRecord* room) {
   std::unique_lock<std::mutex> lock(mutex_);
   const double ratio = text_seen_ == 0 ? 1.0 : static_cast<double>(record_seen_) / static_cast<double>(text_seen_);
   const std::size_t guess = size + static_cast<std::size_t>(static_cast<double>(size) * ratio);
@@ -187,7 +187,7 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run) {
       break;
     // The files the run is through with count until they are given back.
     if (!used_.empty() || !loose_.empty())
-      recycle(lock);
+      recycle(lock, room);
     else
       wait_for_room(lock);
   }
@@ -282,7 +282,7 @@ void AheadWindow::keep_texts(std::vector<TextBuffer>& texts) {
   texts.resize(left);
 }
 
-void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
+void AheadWindow::recycle(std::unique_lock<std::mutex>& lock, ScanRecord* room) {
   bool freed = false;
   // Kept texts no file took for a while go with the rest.
   std::vector<TextBuffer> old_texts;
@@ -332,7 +332,7 @@ void AheadWindow::recycle(std::unique_lock<std::mutex>& lock) {
         } catch (const std::bad_alloc&) {
         }
       }
-      reset_job(*u);
+      reset_job(*u, room);
     }
     lock.lock();
     keep_texts(texts);

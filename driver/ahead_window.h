@@ -114,8 +114,9 @@ class AheadWindow {
   // Takes the job's text and record off the budget and gives them back.
   void drop(AheadJob& job);
   // Empties the jobs the run is through with (lock held on entry and on
-  // return, not in between) and takes them off the budget.
-  void recycle(std::unique_lock<std::mutex>& lock);
+  // return, not in between) and takes them off the budget; their records'
+  // large buffers go to room, the calling worker's, where given.
+  void recycle(std::unique_lock<std::mutex>& lock, ScanRecord* room = nullptr);
   // Wakes those that wait for room.
   void notify_room() { room_.notify_all(); }
 
@@ -128,7 +129,7 @@ class AheadWindow {
   // its record) to the budget, once it fits or the job is the oldest (at
   // once if by_run: the run takes a job only while the budget holds, one at
   // a time); false when no more file is let in.
-  bool reserve(AheadJob& job, std::size_t size, bool by_run = false);
+  bool reserve(AheadJob& job, std::size_t size, bool by_run = false, ScanRecord* room = nullptr);
   // Takes the lock. Counts what the job holds now in place of what was
   // charged for it.
   void settle(AheadJob& job);

@@ -232,7 +232,7 @@ void ScanAhead::work(AheadWorker& ctx, bool broken) {
       if (window_.closed()) return;
       job = window_.claim();
       if (idle_ > 0 && window_.unclaimed()) work_ready_.notify_one();
-      window_.recycle(lock);
+      window_.recycle(lock, &ctx.room);
     }
     take(ctx, job, broken, false);
   }
@@ -251,7 +251,7 @@ void ScanAhead::take(AheadWorker& ctx, AheadJob* job, bool& broken, bool on_run)
         std::size_t size = 0;
         if (again)
           scan_text(ctx, *job, start);
-        else if (locate_job(ctx, *job, size) && window_.reserve(*job, size, on_run)) {
+        else if (locate_job(ctx, *job, size) && window_.reserve(*job, size, on_run, &ctx.room)) {
           window_.lend_text(*job, size);
           scan_job(ctx, *job);
         }
