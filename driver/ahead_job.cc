@@ -19,14 +19,14 @@ constexpr std::size_t kSpareBuffer = std::size_t{1} << 13;
 // all: the files that need them are the few generated tables of
 // definitions, mostly one after the other in the list.
 constexpr std::size_t kRoomBuffer = std::size_t{8} << 20;
-constexpr std::size_t kRoomBytes = std::size_t{16} << 20;
+constexpr std::size_t kRoomBytes = std::size_t{8} << 20;
 // A file takes a buffer from the room only where it is not much larger than
 // its text (the record's buffers come to less than the text each): the
 // budget counts what a record holds, small files included.
 constexpr std::size_t kRoomPerText = 2;
 // A room no file took from in this many scans is freed: a large file does
 // not keep its room for the rest of the run.
-constexpr uint32_t kRoomIdleScans = 64;
+constexpr uint32_t kRoomIdleScans = 16;
 
 template <class Buffer>
 std::size_t capacity_bytes(const Buffer& b) {
