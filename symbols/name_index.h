@@ -765,6 +765,8 @@ class NameTable {
     });
     sorted_.clear();
     sorted_.shrink_to_fit();
+    sorted_.reserve(count_);
+    advise_huge_pages(sorted_.data(), count_ * sizeof(Node*));
     sorted_.resize(count_);
     run_parts(parts, [&](std::size_t p) {
       for (std::size_t i = bound(p); i < bound(p + 1); ++i) sorted_[i] = keyed[i].node;
