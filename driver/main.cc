@@ -38,9 +38,11 @@ int main(int argc, char** argv) {
   // own and unmapped when freed, so that what the run holds at its peak is
   // what it uses, and not what the arenas kept of the files before.
   if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  // Each arena grows by 2 MB at least and keeps as much free at its top:
-  // the threads' arenas would otherwise give back what a file's record
-  // freed and take fresh zeroed pages for the next one.
+  // Every arena keeps 2 MB free at its top when it trims: the threads'
+  // arenas would otherwise give back what a file's record freed and take
+  // fresh zeroed pages for the next one. Only the first also grows by 2 MB
+  // at least; the others grow by what is asked, so the busy threads
+  // reserve room in theirs as they start (reserve_arena).
   if (std::getenv("MALLOC_TOP_PAD_") == nullptr) ::mallopt(M_TOP_PAD, 2 << 20);
   const bool stdout_closed = reserve_standard_streams();
   vorn::RunContext* ctx = nullptr;

@@ -116,6 +116,68 @@ bool matched_flat(WordTree& tree, std::string_view key, uint64_t head) {
   return lo != 0 && below(key, f.uppers[lo - 1]);
 }
 
+constexpr uint64_t kSieveMix = 0x9E3779B97F4A7C15ull;
+constexpr std::size_t kPrefixHead = 4;
+
+inline unsigned byte_at(std::string_view word, std::size_t i) { return static_cast<unsigned char>(word[i]); }
+
+// Fifteen bits of a text's length and end bytes.
+inline unsigned exact_bit(std::string_view word) {
+  uint64_t x = word.size();
+  if (!word.empty()) {
+    const std::size_t n = word.size();
+    x |= static_cast<uint64_t>(byte_at(word, 0) | byte_at(word, n > 1) << 8 | byte_at(word, n - 1) << 16 |
+                               byte_at(word, n > 1 ? n - 2 : 0) << 24)
+         << 32;
+  }
+  return static_cast<unsigned>((x * kSieveMix) >> 49);
+}
+
+// The first four bytes of a text, fewer if it is shorter, as a number.
+inline uint32_t text_head(std::string_view word) {
+  uint32_t h = 0;
+  if (word.size() >= kPrefixHead) {
+    std::memcpy(&h, word.data(), kPrefixHead);
+    if constexpr (std::endian::native == std::endian::big) h = __builtin_bswap32(h);
+  } else {
+    for (std::size_t i = 0; i < word.size(); ++i) h |= static_cast<uint32_t>(byte_at(word, i)) << (8 * i);
+  }
+  return h;
+}
+
+// Twelve bits of the first n bytes (one to four) of a text whose head is h.
+inline unsigned prefix_bit(uint32_t h, std::size_t n) {
+  const uint64_t bytes = n == kPrefixHead ? h : h & ((uint32_t{1} << (8 * n)) - 1);
+  return static_cast<unsigned>((((bytes << 8) | n) * kSieveMix) >> 52);
+}
+
+inline bool bit_set(const uint64_t* bits, unsigned i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+inline void set_bit(uint64_t* bits, unsigned i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+
+// Whether no word can match word, by the sieve alone.
+bool sieved_out(const WordTree::Sieve& s, std::string_view word) {
+  if (s.any || bit_set(s.exact, exact_bit(word))) return false;
+  if (s.prefix_lengths == 0) return true;
+  const uint32_t head = text_head(word);
+  for (unsigned lengths = s.prefix_lengths; lengths != 0; lengths &= lengths - 1) {
+    const std::size_t n = static_cast<std::size_t>(std::countr_zero(lengths)) + 1;
+    if (n <= word.size() && bit_set(s.prefixes, prefix_bit(head, n))) return false;
+  }
+  return true;
+}
+
+void sieve_word(WordTree::Sieve& s, std::string_view word, std::size_t star) {
+  if (star == std::string_view::npos) {
+    set_bit(s.exact, exact_bit(word));
+  } else if (star == 0) {
+    s.any = true;
+  } else {
+    const std::size_t n = star < kPrefixHead ? star : kPrefixHead;
+    s.prefix_lengths |= 1u << (n - 1);
+    set_bit(s.prefixes, prefix_bit(text_head(word), n));
+  }
+}
+
 }  // namespace
 
 int compare_word(std::string_view word, std::string_view stored) {
@@ -131,8 +193,11 @@ int compare_word(std::string_view word, std::string_view stored) {
   }
 }
 
-bool check_word(WordTree& tree, std::string_view word, bool insert) {
-  if (!insert && word.size() < kShortKey) {
+namespace {
+
+// check_word without insertion for a text the sieve let through.
+[[gnu::noinline]] bool look_up_word(WordTree& tree, std::string_view word) {
+  if (word.size() < kShortKey) {
     // The scanner asks for every new identifier: a short key is made on the
     // stack, not on the heap, eight bytes a step, with zeros behind it for
     // its head.
@@ -152,10 +217,15 @@ bool check_word(WordTree& tree, std::string_view word, bool insert) {
     if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
     return matched_flat(tree, key, head);
   }
+  const std::string key = text_key(word);
+  return matched(tree, key, tree.matched.upper_bound(key));
+}
+
+// check_word with insertion.
+[[gnu::noinline]] bool check_or_insert(WordTree& tree, std::string_view word) {
   std::string key = text_key(word);
   auto next = tree.matched.upper_bound(key);
   if (matched(tree, key, next)) return true;
-  if (!insert) return false;
 
   // The gap between the neighbouring matched intervals is the place where the
   // search ended; the new node matches the part of it that its class covers.
@@ -175,9 +245,19 @@ bool check_word(WordTree& tree, std::string_view word, bool insert) {
   }
   if (next != tree.matched.end() && below(next->first, hi)) hi = {next->first, false};
   tree.matched.emplace_hint(next, std::move(lo), std::move(hi));
+  sieve_word(tree.sieve, word, star);
   ++tree.generation;
   ++tree.word_count;
   return false;
+}
+
+}  // namespace
+
+// The scanner asks for every new identifier, and the sieve refuses most:
+// the searches and insertions are out of line.
+bool check_word(WordTree& tree, std::string_view word, bool insert) {
+  if (insert) return check_or_insert(tree, word);
+  return !sieved_out(tree.sieve, word) && look_up_word(tree, word);
 }
 
 }  // namespace vorn

@@ -59,6 +59,19 @@ struct WordTree {
     }
   };
   Flat flat;
+  // A test that most texts the scanner asks about are no word's, made as
+  // words are inserted: a text can match a word without '*' only if its
+  // bit for its length and first two and last two bytes is set, and a
+  // prefix before a '*' only if the text begins with the prefix's first
+  // bytes (up to four) and their bit is set. A text that passes is looked
+  // up as before.
+  struct Sieve {
+    uint64_t exact[512] = {};
+    uint64_t prefixes[64] = {};
+    unsigned prefix_lengths = 0;  // bit n-1: some prefix's head has n bytes
+    bool any = false;             // a bare '*' matches every text
+  };
+  Sieve sieve;
   // Counts insertions, so that cached negative answers can tell they are stale.
   uint64_t generation = 0;
   std::size_t word_count = 0;

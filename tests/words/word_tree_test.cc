@@ -89,6 +89,28 @@ TEST(CheckWord, AgreesWithAPlainTreeOnRandomWords) {
   }
 }
 
+// Lookups first pass a sieve of the stored words' lengths and end bytes and
+// of the prefixes' first bytes: each kind of word must still be found, and
+// near misses of it still refused by the full search. "w*z" covers the
+// w-names whose search passes it ("whale" but not "wq").
+TEST(CheckWord, EachKindOfWordIsFoundPastTheSieve) {
+  vorn::WordTree tree;
+  for (const char* w : {"while", "x", "", "\xC8\xC9", "Q*", "FLT_*", "w*z"}) vorn::check_word(tree, w, true);
+  const struct {
+    const char* word;
+    bool reserved;
+  } cases[] = {
+      {"while", true},   {"whale", true},   {"whil", true}, {"x", true},       {"y", false},
+      {"", true},        {"\xC8\xC9", true}, {"\xC8", false}, {"Q", true},        {"Qzz", true},
+      {"q", false},      {"FLT_", true},    {"FLT_MAX", true}, {"FLT", false},    {"FLTX", false},
+      {"w", true},       {"wq", false},      {"FL", false},   {"xy", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vorn::check_word(tree, c.word, false), c.reserved) << "'" << c.word << "'";
+  vorn::WordTree all;
+  vorn::check_word(all, "*", true);
+  for (const char* w : {"", "a", "zz", "\xFF"}) EXPECT_TRUE(vorn::check_word(all, w, false)) << "'" << w << "'";
+}
+
 TEST(InsertWords, LinesCommentsBlanksAndNul) {
   vorn::WordTree tree;
   static const char kText[] = "* comment int\nint \nchar\n\nlong\0tail\nlast";
