@@ -221,10 +221,8 @@ namespace {
   return matched(tree, key, tree.matched.upper_bound(key));
 }
 
-}  // namespace
-
-bool check_word(WordTree& tree, std::string_view word, bool insert) {
-  if (!insert) return !sieved_out(tree.sieve, word) && look_up_word(tree, word);
+// check_word with insertion.
+[[gnu::noinline]] bool check_or_insert(WordTree& tree, std::string_view word) {
   std::string key = text_key(word);
   auto next = tree.matched.upper_bound(key);
   if (matched(tree, key, next)) return true;
@@ -251,6 +249,15 @@ bool check_word(WordTree& tree, std::string_view word, bool insert) {
   ++tree.generation;
   ++tree.word_count;
   return false;
+}
+
+}  // namespace
+
+// The scanner asks for every new identifier, and the sieve refuses most:
+// the searches and insertions are out of line.
+bool check_word(WordTree& tree, std::string_view word, bool insert) {
+  if (insert) return check_or_insert(tree, word);
+  return !sieved_out(tree.sieve, word) && look_up_word(tree, word);
 }
 
 }  // namespace vorn
