@@ -53,6 +53,18 @@ void* map_table_memory(std::size_t bytes) {
 
 void unmap_table_memory(void* p, std::size_t bytes) { ::munmap(p, rounded(bytes)); }
 
+void advise_huge_pages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  const uintptr_t last = (start + bytes) & ~(kHugePageBytes - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 TableBlocks::~TableBlocks() { release(); }
 
 void TableBlocks::release() {

@@ -25,6 +25,12 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 void* map_table_memory(std::size_t bytes);
 void unmap_table_memory(void* p, std::size_t bytes);
 
+// Asks for huge pages over the whole huge pages inside [p, p + bytes), a
+// block of the heap not yet touched: a big array the heap maps apart is
+// then faulted in a huge page at a time, where it took one fault per page
+// (the whole tree's sorted globals: 7 600 of them). Only a hint.
+void advise_huge_pages(void* p, std::size_t bytes);
+
 // An allocator for such tables: large blocks are mapped, small ones are not.
 // Either comes zeroed, and a value made without arguments is those zero
 // bytes (T's default must be all zeros): a big table's pages are first

@@ -725,7 +725,9 @@ class NameTable {
     // Part p of the records is [bound(p), bound(p + 1)).
     const auto bound = [&](std::size_t p) { return count_ * std::min(p, parts) / parts; };
     // next[p * kBuckets + b]: where part p puts its next record of bucket b.
-    std::vector<std::size_t> next(parts * kBuckets);
+    // Half a megabyte a part, mapped apart from two parts on: eight parts
+    // faulted in a thousand fresh pages, a third of the run thread's.
+    std::vector<std::size_t, TableAllocator<std::size_t>> next(parts * kBuckets);
     run_parts(parts, [&](std::size_t p) {
       std::size_t* count = next.data() + p * kBuckets;
       for (std::size_t i = bound(p); i < bound(p + 1); ++i) ++count[order_key(at(i).name) >> (64 - kBucketBits)];
@@ -749,7 +751,7 @@ class NameTable {
         keyed[place[head_of(k) >> (64 - kBucketBits)]++] = k;
       }
     });
-    std::vector<std::size_t>().swap(next);
+    std::vector<std::size_t, TableAllocator<std::size_t>>().swap(next);
     // Share q of the buckets is [first[q], first[q + 1]), about as many
     // records each.
     std::vector<std::size_t> first(parts + 1, kBuckets);
@@ -765,6 +767,8 @@ class NameTable {
     });
     sorted_.clear();
     sorted_.shrink_to_fit();
+    sorted_.reserve(count_);
+    advise_huge_pages(sorted_.data(), count_ * sizeof(Node*));
     sorted_.resize(count_);
     run_parts(parts, [&](std::size_t p) {
       for (std::size_t i = bound(p); i < bound(p + 1); ++i) sorted_[i] = keyed[i].node;
