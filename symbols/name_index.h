@@ -725,7 +725,7 @@ class NameTable {
     // Part p of the records is [bound(p), bound(p + 1)).
     const auto bound = [&](std::size_t p) { return count_ * std::min(p, parts) / parts; };
     // next[p * kBuckets + b]: where part p puts its next record of bucket b.
-    // Half a megabyte a part, mapped apart from two parts on: eight parts
+    // Half a megabyte a part, mapped apart from four parts on: eight parts
     // faulted in a thousand fresh pages, a third of the run thread's.
     std::vector<std::size_t, TableAllocator<std::size_t>> next(parts * kBuckets);
     run_parts(parts, [&](std::size_t p) {
