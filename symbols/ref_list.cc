@@ -46,45 +46,44 @@ void RefList::push_to_block(Ref r, RefPool& pool) {
   end = ref_code::put(end, prev, r);
   const uint32_t size = static_cast<uint32_t>(end - codes);
   uint32_t cls = 0;
-  while (kRefBlockSizes.bytes[cls] < kHeader + size) ++cls;
+  while (kRefBlockSizes.bytes[cls] < size + kTrailer) ++cls;
   uint8_t* b = pool.take(cls);
-  set_last(b, r);
-  b[sizeof(Ref)] = static_cast<uint8_t>(cls);
-  copy_codes(b + kHeader, codes, size);
-  set_block(b);
+  copy_codes(b, codes, size);
+  std::memcpy(b + size, &r, sizeof r);
+  set_block(b, cls);
   used_ = size;
 }
 
 void RefList::push_tight(Ref r, RefPool& pool) {
   uint8_t* b = block();
   uint8_t code[ref_code::kMaxBytes];
-  const uint32_t n = static_cast<uint32_t>(ref_code::put(code, last(b), r) - code);
-  const uint64_t need = kHeader + used_ + n;
-  if (need > kRefBlockSizes.bytes[b[sizeof(Ref)]]) b = grow(need, pool);
-  copy_code(b + kHeader + used_, code, n);
+  const uint32_t n = static_cast<uint32_t>(ref_code::put(code, last(), r) - code);
+  const uint64_t need = used_ + n + kTrailer;
+  if (need > kRefBlockSizes.bytes[cls()]) b = grow(need, pool);
+  copy_code(b + used_, code, n);
   used_ += n;
-  set_last(b, r);
+  set_last(r);
 }
 
 void RefList::push_anew(Ref r, RefPool& pool) {
-  give(block(), pool);
+  give(block(), cls(), pool);
   std::memcpy(bytes_, &r, sizeof r);
   used_ = kInPlace;
 }
 
 uint8_t* RefList::grow(uint64_t need, RefPool& pool) {
   uint8_t* old = block();
-  uint32_t cls = old[sizeof(Ref)] + 1u;
+  const uint32_t old_cls = cls();
+  uint32_t cls = old_cls + 1u;
   while (kRefBlockSizes.bytes[cls] < need) ++cls;
   // The count of code bytes is 31 bits wide (the values above mark lists
   // held in place): a block that could hold more is refused as memory the
   // run cannot have, so that no count ever wraps into another meaning.
-  if (kRefBlockSizes.bytes[cls] - kHeader >= ref_code::kPair) throw std::bad_alloc();
+  if (kRefBlockSizes.bytes[cls] - kTrailer >= ref_code::kPair) throw std::bad_alloc();
   uint8_t* b = take(cls, pool);
-  std::memcpy(b, old, kHeader + used_);
-  b[sizeof(Ref)] = static_cast<uint8_t>(cls);
-  give(old, pool);
-  set_block(b);
+  std::memcpy(b, old, used_ + kTrailer);
+  give(old, old_cls, pool);
+  set_block(b, cls);
   return b;
 }
 

@@ -228,9 +228,10 @@ class RefReader {
 // References, oldest first. Most names are met once or twice: a list of one
 // keeps its reference in place of the block pointer and takes no block, and
 // so does a list of two whose second is near the first (ref_code::pair_step).
-// A longer one has a block: the newest reference whole (for the test of a
-// repeated line and the next step), the block's size class, then the codes
-// of every reference. A small block belongs to the pool of the store that
+// A longer one has a block: the codes of every reference, then the newest
+// reference whole (for the test of a repeated line and the next step), so
+// that a reference added touches the block at one place only; the block's
+// size class rides in the top byte of its address. A small block belongs to the pool of the store that
 // holds the list, and lives as long as it; a larger one is the list's own.
 // Twelve bytes with no alignment above four, so that a record holding a
 // name, a number and a list takes 32.
@@ -263,7 +264,7 @@ class RefList {
   }
   RefReader begin() const {
     if (in_block()) {
-      const uint8_t* codes = block() + kHeader;
+      const uint8_t* codes = block();
       return RefReader(codes, codes + used_);
     }
     if (used_ == kInPlace) return RefReader(one());
@@ -276,7 +277,7 @@ class RefList {
   template <class F>
   void for_each(F&& f) const {
     if (in_block()) {
-      const uint8_t* p = block() + kHeader;
+      const uint8_t* p = block();
       const uint8_t* const end = p + used_;
       Ref cur{0, 0};
       do {
@@ -293,42 +294,45 @@ class RefList {
   }
   Ref front() const { return *begin(); }
   Ref back() const {
-    if (in_block()) return last(block());
+    if (in_block()) return last();
     if (used_ == kInPlace) return one();
     return ref_code::pair_second(one(), used_);
   }
   // The memory back() and the next push_back read first, for a prefetch;
   // null when the list holds no block.
-  const void* tail() const { return in_block() ? block() : nullptr; }
+  const void* tail() const { return in_block() ? block() + used_ : nullptr; }
 
   // pool: the one of the store that holds the list, always the same.
   void push_back(Ref r, RefPool& pool) {
     if (in_block()) {
       // Most references go to a list with a block and take one or two
       // bytes of it.
+      // The code goes where the newest is kept, and the newest after it.
       uint8_t* b = block();
-      uint8_t* at = b + kHeader + used_;
-      const uint64_t room = kRefBlockSizes.bytes[b[sizeof(Ref)]] - kHeader - used_;
-      const Ref prev = last(b);
+      uint8_t* at = b + used_;
+      const uint64_t room = kRefBlockSizes.bytes[cls()] - kTrailer - used_;
+      Ref prev;
+      std::memcpy(&prev, at, sizeof prev);
       if (r.module == prev.module && r.line >= prev.line) {
         const uint64_t v = static_cast<uint64_t>(static_cast<int64_t>(r.line) - prev.line) << 1;
         if (v < 0x80 && room >= 1) {
           at[0] = static_cast<uint8_t>(v);
           used_ += 1;
-          set_last(b, r);
+          std::memcpy(at + 1, &r, sizeof r);
           return;
         }
         if (v < 0x4000 && room >= 2) {
           at[0] = static_cast<uint8_t>(v | 0x80);
           at[1] = static_cast<uint8_t>(v >> 7);
           used_ += 2;
-          set_last(b, r);
+          std::memcpy(at + 2, &r, sizeof r);
           return;
         }
       }
       if (room >= ref_code::kMaxBytes) {
-        used_ = static_cast<uint32_t>(ref_code::put(at, prev, r) - (b + kHeader));
-        set_last(b, r);
+        uint8_t* const end = ref_code::put(at, prev, r);
+        used_ = static_cast<uint32_t>(end - b);
+        std::memcpy(end, &r, sizeof r);
         return;
       }
       push_tight(r, pool);
@@ -347,7 +351,7 @@ class RefList {
   }
   // The block, if any, goes back to the pool with the next reference.
   void clear() {
-    if (!in_block()) set_block(nullptr);
+    if (!in_block()) set_block(nullptr, 0);
     used_ = 0;
   }
 
@@ -357,32 +361,41 @@ class RefList {
   static constexpr uint32_t kInPlace = ~uint32_t{0};
 
   bool in_block() const { return used_ - 1 < ref_code::kPair - 1; }
-  // The newest reference, then the size class.
-  static constexpr uint32_t kHeader = sizeof(Ref) + 1;
+  // The newest reference, after the codes.
+  static constexpr uint32_t kTrailer = sizeof(Ref);
+  // The size class, above the bits of any user-space address.
+  static constexpr int kClassShift = 56;
+  static_assert(sizeof(uint8_t*) == sizeof(uint64_t));
 
   Ref one() const {
     Ref r;
     std::memcpy(&r, bytes_, sizeof r);
     return r;
   }
-  uint8_t* block() const {
-    uint8_t* b;
-    std::memcpy(&b, bytes_, sizeof b);
-    return b;
+  uint64_t word() const {
+    uint64_t w;
+    std::memcpy(&w, bytes_, sizeof w);
+    return w;
   }
-  void set_block(uint8_t* b) { std::memcpy(bytes_, &b, sizeof b); }
-  static Ref last(const uint8_t* b) {
+  uint8_t* block() const {
+    return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(word() & ((uint64_t{1} << kClassShift) - 1)));
+  }
+  uint32_t cls() const { return static_cast<uint32_t>(word() >> kClassShift); }
+  void set_block(uint8_t* b, uint32_t cls) {
+    const uint64_t w = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(b)) | uint64_t{cls} << kClassShift;
+    std::memcpy(bytes_, &w, sizeof w);
+  }
+  Ref last() const {
     Ref r;
-    std::memcpy(&r, b, sizeof r);
+    std::memcpy(&r, block() + used_, sizeof r);
     return r;
   }
-  static void set_last(uint8_t* b, Ref r) { std::memcpy(b, &r, sizeof r); }
+  void set_last(Ref r) { std::memcpy(block() + used_, &r, sizeof r); }
 
   static uint8_t* take(uint32_t cls, RefPool& pool) {
     return cls < RefBlockSizes::kPooled ? pool.take(cls) : new uint8_t[kRefBlockSizes.bytes[cls]];
   }
-  static void give(uint8_t* b, RefPool& pool) {
-    const uint32_t cls = b[sizeof(Ref)];
+  static void give(uint8_t* b, uint32_t cls, RefPool& pool) {
     if (cls < RefBlockSizes::kPooled)
       pool.give(b, cls);
     else
@@ -398,14 +411,14 @@ class RefList {
   // A block of the next class that holds need bytes, the list moved into it.
   uint8_t* grow(uint64_t need, RefPool& pool);
   void forget() {
-    set_block(nullptr);
+    set_block(nullptr, 0);
     used_ = 0;
   }
   // A pooled block stays with its pool.
   void release() {
     if (used_ < ref_code::kPair) {
       uint8_t* b = block();
-      if (b != nullptr && b[sizeof(Ref)] >= RefBlockSizes::kPooled) delete[] b;
+      if (b != nullptr && cls() >= RefBlockSizes::kPooled) delete[] b;
     }
     forget();
   }
