@@ -182,12 +182,18 @@ bool AheadWindow::reserve(AheadJob& job, std::size_t size, bool by_run, ScanReco
     // leave the run waiting for this one. With room to spare, none waits
     // for the turn of the one before: that wait is most of what keeps the
     // workers from their files.
+    // The large texts kept for lending count against the budget too, so
+    // that what the run holds ahead stays within it however many workers
+    // there are; they are the first to go where room is short.
+    const std::size_t held = held_ + kept_bytes_;
     if (big ? big_bytes_ + size <= kAheadBigBytes
-            : (job.order == admit_next_ && held_ + guess <= kAheadBudget) || held_ + guess <= kAheadBudget / 2)
+            : (job.order == admit_next_ && held + guess <= kAheadBudget) || held + guess <= kAheadBudget / 2)
       break;
     // The files the run is through with count until they are given back.
     if (!used_.empty() || !loose_.empty())
       recycle(lock, room);
+    else if (!big && !kept_texts_.empty())
+      drop_kept_texts(lock);
     else
       wait_for_room(lock);
   }
@@ -268,7 +274,7 @@ void AheadWindow::keep_texts(std::vector<TextBuffer>& texts) {
   for (TextBuffer& t : texts) {
     if (!t.empty() || t.capacity() != 0) {
       const std::size_t cap = t.capacity();
-      if (worth_keeping(t) && kept_bytes_ + cap <= kKeptTextBytes) {
+      if (worth_keeping(t) && kept_bytes_ + cap <= kKeptTextBytes && held_ + kept_bytes_ + cap <= kAheadBudget) {
         try {
           kept_texts_.push_back(Kept{std::move(t), pops_});
           kept_bytes_ += cap;
@@ -280,6 +286,15 @@ void AheadWindow::keep_texts(std::vector<TextBuffer>& texts) {
     }
   }
   texts.resize(left);
+}
+
+void AheadWindow::drop_kept_texts(std::unique_lock<std::mutex>& lock) {
+  std::vector<Kept> texts;
+  texts.swap(kept_texts_);
+  kept_bytes_ = 0;
+  lock.unlock();
+  texts.clear();
+  lock.lock();
 }
 
 void AheadWindow::recycle(std::unique_lock<std::mutex>& lock, ScanRecord* room) {

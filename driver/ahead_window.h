@@ -165,6 +165,8 @@ class AheadWindow {
   // Keeps what it may of texts for lend_text (lock held); the rest stays
   // in texts.
   void keep_texts(std::vector<TextBuffer>& texts);
+  // Frees every kept text (lock held, let go while they are freed).
+  void drop_kept_texts(std::unique_lock<std::mutex>& lock);
 
   struct Lagging {
     uint32_t until;
@@ -188,7 +190,7 @@ class AheadWindow {
   std::vector<std::unique_ptr<AheadJob>> run_spares_;  // taken from spare_, the run's alone
   std::vector<TextBuffer> loose_;  // texts given back, to be freed
   std::size_t loose_bytes_ = 0;           // and what they count
-  // Large texts kept for lend_text, beside the budget, with the count of
+  // Large texts kept for lend_text, counted in the budget, with the count of
   // pops when each was kept: one no file took for a while goes.
   struct Kept {
     TextBuffer text;
