@@ -139,6 +139,16 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
     ctx.room = ScanRecord();
     ctx.room_idle = 0;
   }
+  // A file too large for the budget is a generated table, whose record
+  // would otherwise grow through each size from a megabyte on, each one
+  // mapped afresh and copied: its buffers start near what such tables
+  // need. Room not written to is never faulted in.
+  const std::size_t text = job.text.size();
+  if (text > kAheadBigFile) {
+    r.events.reserve(text / 3 / sizeof(ScanRecord::Event));
+    r.name_list.reserve(text / 6 / sizeof(ScanRecord::NameEntry));
+    r.names.reserve(text / 2);
+  }
   // Headers are searched from the specification's directory first.
   const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.prep,
                         ctx.for_stage};
