@@ -83,7 +83,7 @@ TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
       {"last byte", [](int i) { return std::string(8, 'q') + std::string(1, static_cast<char>(i % 256)) +
                                         std::string(static_cast<std::size_t>(i / 256), 'z'); }},
       {"prefixes", [](int i) { return std::string(static_cast<std::size_t>(i + 1), 'p'); }},
-      {"sixteen-byte head", [](int i) { return "REG_BLOCK_FIELD_" + std::to_string(i * 7919 % 1000003); }},
+      {"sixteen-byte head", [](int i) { return std::string("REG_BLOCK_FIELD_").append(std::to_string(i * 7919 % 1000003)); }},
       {"head past the keys", [](int i) { return std::string(40, 'h') + std::string(1, static_cast<char>(i % 7)) +
                                                  std::to_string(i); }},
       {"zero bytes past a head", [](int i) { return std::string(12, 'z') + std::string(static_cast<std::size_t>(i % 9), '\0') +
@@ -115,11 +115,11 @@ TEST(NameIndex, BigTreesInOrderWhereTheirNamesTieInTheKeys) {
     std::string (*name)(int i);
   };
   const Case cases[] = {
-      {"sixteen-byte head", [](int i) { return "REG_BLOCK_FIELD_" + std::to_string(i * 7919 % 1000003); }},
+      {"sixteen-byte head", [](int i) { return std::string("REG_BLOCK_FIELD_").append(std::to_string(i * 7919 % 1000003)); }},
       {"head past the keys", [](int i) { return std::string(30, 'h') + std::to_string(i * 7919 % 1000003); }},
       {"zero bytes in the keys", [](int i) { return std::string(20, 'z') + std::string(static_cast<std::size_t>(i % 7), '\0') +
                                                      std::to_string(i); }},
-      {"zero bytes as padding", [](int i) { return "n" + std::to_string(i / 3) + std::string(static_cast<std::size_t>(i % 3), '\0'); }},
+      {"zero bytes as padding", [](int i) { return std::string("n").append(std::to_string(i / 3)).append(static_cast<std::size_t>(i % 3), '\0'); }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> names;
