@@ -30,7 +30,7 @@ std::string shown(const vorn::PreparedRecords& out, const std::string& notes) {
   uint32_t at = r.text_begin;
   for (uint32_t h = r.hole_begin; h < r.hole_end; ++h) {
     s.append(out.text, at, out.holes[h].at - at);
-    s += "<" + std::to_string(out.holes[h].slot) + ">";
+    s.append("<").append(std::to_string(out.holes[h].slot)).append(">");
     at = out.holes[h].at;
   }
   s.append(out.text, at, r.text_end - at);
