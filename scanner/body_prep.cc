@@ -52,16 +52,6 @@ class RecordText {
   char* p_;
 };
 
-// The first eight bytes of a name, as a number that orders as the bytes do.
-uint64_t order_key(std::string_view name) {
-  uint64_t v;
-  if (name.size() >= 8)
-    std::memcpy(&v, name.data(), 8);
-  else
-    v = tail_bytes(name.data(), name.size(), false);
-  return __builtin_bswap64(v);
-}
-
 }  // namespace
 
 void BodyPrep::begin() {
@@ -168,7 +158,7 @@ void BodyPrep::write(Sink& w, const ScanRecord& record, Table& t, bool with_line
   const auto text = [&](const Entry& v) { return std::string_view(names + v.at, v.len); };
   order_.clear();
   for (std::size_t i = 0; i < t.entries.size(); ++i)
-    order_.push_back(Keyed{order_key(text(t.entries[i])), static_cast<uint32_t>(i)});
+    order_.push_back(Keyed{text_order_key(text(t.entries[i])), static_cast<uint32_t>(i)});
   std::sort(order_.begin(), order_.end(), [&](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return text(t.entries[a.entry]) < text(t.entries[b.entry]);

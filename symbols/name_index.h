@@ -55,6 +55,19 @@ inline uint64_t tail_bytes(const char* p, std::size_t n, bool whole) {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
+// The eight bytes of a text from offset on, big-endian, zero-padded: a
+// number that orders as those bytes do.
+inline uint64_t text_order_key(std::string_view s, std::size_t offset = 0) {
+  uint64_t v;
+  if (s.size() >= offset + 8)
+    std::memcpy(&v, s.data() + offset, 8);
+  else if (s.size() > offset)
+    v = tail_bytes(s.data() + offset, s.size() - offset, false);
+  else
+    v = 0;
+  return __builtin_bswap64(v);
+}
+
 // The high and low halves of a * b, folded: one multiplication mixes every
 // bit of both into every bit of the result.
 inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
@@ -775,16 +788,8 @@ class NameTable {
     });
   }
 
-  // The eight bytes of a text from offset on, big-endian, zero-padded.
   static uint64_t order_key(const Name& name, std::size_t offset = 0) {
-    uint64_t v;
-    if (name.size() >= offset + 8)
-      std::memcpy(&v, name.data() + offset, 8);
-    else if (name.size() > offset)
-      v = tail_bytes(name.data() + offset, name.size() - offset, false);
-    else
-      v = 0;
-    return __builtin_bswap64(v);
+    return text_order_key(name.view(), offset);
   }
 
   void place(std::size_t n, uint64_t h) { place(Slot{static_cast<uint32_t>(n + 1), tag_of(h)}); }
