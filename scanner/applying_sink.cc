@@ -48,7 +48,11 @@ void ApplyingSink::apply_symbol(SymbolKind kind, const NameHint& name, int line,
 }
 
 void ApplyingSink::apply_global(const NameHint& name, int line, const DeclFacts& d) {
-  settle();
+  // The stage keeps the global tree: it takes the declaration in its turn.
+  if (stage_ != nullptr) {
+    stage_->hand_global(name, line, d, t_.modules.cur_module);
+    return;
+  }
   note_variable(t_.symbols, d, t_.modules.cur_module, t_.symbols.global_tree, name.text, line, NoteMode::add, &name);
 }
 
