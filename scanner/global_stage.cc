@@ -31,7 +31,8 @@ bool GlobalStage::start() {
 
 void GlobalStage::stop() {
   if (!running_) return;
-  next_piece().record = nullptr;
+  hand_globals();
+  next_piece().kind = Piece::Kind::last;
   publish();
   thread_.join();
   running_ = false;
@@ -53,7 +54,9 @@ void GlobalStage::publish() {
 
 void GlobalStage::hand(const ScanRecord& record, std::size_t from, std::size_t to, int module, std::size_t hints_base,
                        bool fresh) {
+  hand_globals();
   Piece& p = next_piece();
+  p.kind = Piece::Kind::record;
   p.record = &record;
   p.from = from;
   p.to = to;
@@ -64,6 +67,30 @@ void GlobalStage::hand(const ScanRecord& record, std::size_t from, std::size_t t
   // for the next.
   p.closes.swap(closes_);
   closes_.clear();
+  publish();
+}
+
+void GlobalStage::hand_global(const NameHint& name, int line, const DeclFacts& d, int module) {
+  Global g{name.hints, name.lasting, name.hash, 0, 0, line, module, d};
+  // The scanner's text of the name is gone by the time the stage reads it.
+  if (g.lasting.empty() || g.lasting.view() != name.text) {
+    g.lasting = Name();
+    g.at = static_cast<uint32_t>(globals_text_.size());
+    g.size = static_cast<uint32_t>(name.text.size());
+    globals_text_.append(name.text);
+  }
+  globals_.push_back(g);
+  if (globals_.size() >= kPieceGlobals) hand_gathered();
+}
+
+void GlobalStage::hand_gathered() {
+  Piece& p = next_piece();
+  p.kind = Piece::Kind::globals;
+  // As with the closes, the piece's old room is kept for the next.
+  p.globals.swap(globals_);
+  globals_.clear();
+  p.text.swap(globals_text_);
+  globals_text_.clear();
   publish();
 }
 
@@ -99,12 +126,15 @@ void GlobalStage::serve() {
       }
     }
     const Piece& p = pieces_[next % kPieces];
-    const bool last = p.record == nullptr;
+    const bool last = p.kind == Piece::Kind::last;
     // After a failure the rest is passed over: the run throws at its next
     // settle and applies nothing more.
     if (!last && !failed_) {
       try {
-        apply(p);
+        if (p.kind == Piece::Kind::globals)
+          apply_globals(p);
+        else
+          apply(p);
       } catch (const std::exception&) {
         failed_ = true;
       }
@@ -115,6 +145,15 @@ void GlobalStage::serve() {
       wake_run_.notify_one();
     }
     if (last) return;
+  }
+}
+
+void GlobalStage::apply_globals(const Piece& p) {
+  for (const Global& g : p.globals) {
+    const std::string_view text =
+        g.lasting.empty() ? std::string_view(p.text).substr(g.at, g.size) : g.lasting.view();
+    const NameHint name{text, g.hash, g.hints, g.lasting};
+    note_variable(store_, g.decl, g.module, store_.global_tree, text, g.line, NoteMode::add, &name);
   }
 }
 

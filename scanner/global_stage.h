@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/worker_thread.h"
@@ -50,13 +51,22 @@ class GlobalStage {
   // stage has settled.
   void hand(const ScanRecord& record, std::size_t from, std::size_t to, int module, std::size_t hints_base,
             bool fresh);
+  // A global declared where the run scans a file itself (a header no
+  // worker scanned ahead, the rest of a file whose record stopped holding):
+  // applied by the stage in its turn, after what was handed before, where
+  // the run would otherwise wait for the stage to go through all of that
+  // first. Gathered into pieces of their own.
+  void hand_global(const NameHint& name, int line, const DeclFacts& d, int module);
   // The pieces handed so far, and applied so far: a record handed is read
   // no more once applied reaches the count handed after it.
   uint32_t handed() const { return handed_; }
   uint32_t applied() const { return done_.load(std::memory_order_acquire); }
   // Waits until all handed is applied. A failure there (no memory) is
   // thrown here, on the run's thread.
-  void settle() { settle_to(handed_); }
+  void settle() {
+    hand_globals();
+    settle_to(handed_);
+  }
   // The same, until the count of pieces applied reaches count (at most the
   // count handed).
   void settle_to(uint32_t count) {
@@ -65,15 +75,33 @@ class GlobalStage {
   }
 
  private:
+  // A global of hand_global: its text is the lasting copy's, or else at
+  // [at, at + size) of the piece's own text.
+  struct Global {
+    NameHints* hints;
+    Name lasting;
+    uint64_t hash;
+    uint32_t at, size;
+    int line, module;
+    DeclFacts decl;
+  };
   struct Piece {
-    const ScanRecord* record = nullptr;  // null: the thread ends
+    enum class Kind : uint8_t { record, globals, last };
+    Kind kind = Kind::record;
+    const ScanRecord* record = nullptr;
     std::size_t from = 0, to = 0, hints_base = 0;
     int module = 0;
     bool fresh = false;
     std::vector<FuncNode*> closes;
+    std::vector<Global> globals;
+    std::string text;
   };
   // Enough pieces in flight that the run seldom waits for room.
   static constexpr uint32_t kPieces = 64;
+  // The globals of hand_global go once this many are gathered, and before
+  // anything else is handed or waited for: the stage then goes through
+  // them while the run scans on.
+  static constexpr std::size_t kPieceGlobals = 32;
 
   Piece& next_piece();
   void publish();
@@ -81,6 +109,12 @@ class GlobalStage {
   void wait_done(uint32_t count);
   void serve();
   void apply(const Piece& piece);
+  void apply_globals(const Piece& piece);
+  // The globals gathered, as a piece.
+  void hand_globals() {
+    if (!globals_.empty()) hand_gathered();
+  }
+  void hand_gathered();
 
   SymbolStore& store_;
   WorkFile& work_file_;
@@ -90,6 +124,8 @@ class GlobalStage {
   // pieces: the other side reads them all the time.
   alignas(64) Piece pieces_[kPieces];
   std::vector<FuncNode*> closes_;       // the run's, for the next piece
+  std::vector<Global> globals_;         // the same, of hand_global
+  std::string globals_text_;
   uint32_t handed_ = 0;                 // the run's count of pieces handed
   alignas(64) std::atomic<uint32_t> published_{0};  // the same, as the stage reads it
   alignas(64) std::atomic<uint32_t> done_{0};       // pieces applied

@@ -98,7 +98,7 @@ std::vector<std::string> write_fixture(const TempDir& dir) {
   write_file(dir / "h_0.h", "#ifndef H0\nint h0_var;\n#endif\n");
   // Ends on a line that is no directive: the state after it differs.
   write_file(dir / "h_1.h", "int h1_func(void)\n{\n  h1_var++;\n}\nint h1_tail");
-  write_file(dir / "h_2.h", "#include \"h_0.h\"\n#include \"h_3.h\"\nchar h2_var;\n");
+  write_file(dir / "h_2.h", "#include \"h_0.h\"\n#include \"h_3.h\"\nchar h2_var;\nlong h2_global_of_a_long_name, h2_var;\n");
   write_file(dir / "h_3.h", "struct h3 { int a; };\nint h3_tail = ");
   write_file(dir / "h_4.h", "void h4_proto(int);\n#include \"h_1.h\"\n");
   write_file(dir / "h_5.h", "#endif\n");
