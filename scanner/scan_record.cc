@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scanner/applying_sink.h"
+#include "scanner/body_prep_take.h"
 #include "scanner/global_stage.h"
 #include "scanner/header_hints.h"
 #include "scanner/identifier.h"
