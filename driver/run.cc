@@ -336,9 +336,13 @@ int run(RunContext& ctx, int argc, char** argv) {
   // The report walks the global tree in name order and searches it no more:
   // the sort takes the room of its index.
   if (!site) ctx.symbols.global_tree.drop_index();
+  // Nor is the word cache: the sort and the reports' buffers take the room
+  // of its slots, where they faulted in fresh pages (kernel-core -x, one
+  // thread: peak 84.8 -> 76.5 MB). Its records and texts stay: the trees'
+  // names point into them.
+  if (!site) ctx.words.cache.drop_index();
   // What the workers held is given back before the reports make buffers
-  // of their own, which would otherwise add to the peak of the scan. (The
-  // word cache stays: the trees' names point into it.)
+  // of their own, which would otherwise add to the peak of the scan.
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif

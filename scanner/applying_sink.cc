@@ -18,26 +18,19 @@
 
 namespace vorn {
 
-namespace {
-
-// The store keeps where it found the identifier in its cached answer, for
-// the name's later occurrences.
-NameHint hint_of(const FileScan& fs) {
-  return NameHint{fs.ident_buf, fs.ident_hash, &fs.ident_word->hints, fs.ident_word->name};
-}
-
-}  // namespace
+ApplyingSink::ApplyingSink(const ApplyTargets& targets, ScanState& scan, const ScanOptions& options)
+    : t_(targets), scan_(scan), options_(options), cur_module_(targets.modules.cur_module) {}
 
 void ApplyingSink::settle() {
   if (stage_ != nullptr) stage_->settle();
 }
 
 void ApplyingSink::symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) {
-  apply_symbol(kind, hint_of(fs), fs.line_no, fs.brace_depth, decl_facts(d));
+  apply_symbol(kind, ident_hint(fs), fs.line_no, fs.brace_depth, decl_facts(d));
 }
 
 void ApplyingSink::global(const FileScan& fs, const DeclState& d) {
-  apply_global(hint_of(fs), fs.line_no, decl_facts(d));
+  apply_global(ident_hint(fs), fs.line_no, decl_facts(d));
 }
 
 void ApplyingSink::apply_symbol(SymbolKind kind, const NameHint& name, int line, int depth, const DeclFacts& d) {

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner/decl_state.h"
+#include "scanner/line_scanner.h"
 #include "scanner/scanner.h"
+#include "scanner/word_cache.h"
+#include "symbols/symbol_store.h"
 
 namespace vorn {
 
@@ -51,8 +55,7 @@ struct ApplyTargets {
 
 class ApplyingSink final : public ScanSink {
  public:
-  ApplyingSink(const ApplyTargets& targets, ScanState& scan, const ScanOptions& options)
-      : t_(targets), scan_(scan), options_(options) {}
+  ApplyingSink(const ApplyTargets& targets, ScanState& scan, const ScanOptions& options);
 
   void symbol(SymbolKind kind, const FileScan& fs, const DeclState& d) override;
   void global(const FileScan& fs, const DeclState& d) override;
@@ -60,6 +63,9 @@ class ApplyingSink final : public ScanSink {
   void window_proc(std::string_view name) override;
   void include(std::string_view rest, const FileScan&) override { follow_include(rest, nullptr); }
   ApplyingSink* applying() override { return this; }
+  // A name that is no function, as symbol (a use, in_function) or global
+  // take it: inline in the scanner, where most names end.
+  void not_function(bool in_function, const FileScan& fs, const DeclState& d);
 
   // The same findings as a record made ahead holds them: the name with its
   // cached places, the declaration facts at it. Replaying a record is
@@ -101,6 +107,31 @@ class ApplyingSink final : public ScanSink {
   ScanOptions options_;
   std::string source_dir_;
   GlobalStage* stage_ = nullptr;
+  const int& cur_module_;  // the module table's
 };
+
+// The identifier of fs with its cached places: the store keeps where it
+// found the name in the word's cached answer, for its later occurrences.
+inline NameHint ident_hint(const FileScan& fs) {
+  return NameHint{fs.ident_buf, fs.ident_hash, &fs.ident_word->hints, fs.ident_word->name};
+}
+
+inline void ApplyingSink::not_function(bool in_function, const FileScan& fs, const DeclState& d) {
+  // With a stage the global tree may have to wait for it first.
+  if (stage_ != nullptr) {
+    if (in_function)
+      symbol(SymbolKind::use, fs, d);
+    else
+      global(fs, d);
+    return;
+  }
+  const NameHint hint = ident_hint(fs);
+  if (in_function)
+    record_symbol(t_.symbols, decl_facts(d), cur_module_, hint.text, fs.line_no, fs.brace_depth, SymbolKind::use,
+                  &hint);
+  else
+    note_variable(t_.symbols, decl_facts(d), cur_module_, t_.symbols.global_tree, hint.text, fs.line_no,
+                  NoteMode::add, &hint);
+}
 
 }  // namespace vorn

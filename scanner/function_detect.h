@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "scanner/applying_sink.h"
 #include "scanner/char_class.h"
 #include "scanner/decl_state.h"
 #include "scanner/line_scanner.h"
@@ -13,6 +14,10 @@ namespace vorn {
 
 // A name that is no function: a use in a body, else a global.
 inline void put_not_function(Scanner& ctx, FileScan& fs) {
+  if (ctx.applying != nullptr) {
+    ctx.applying->not_function(fs.in_function == 1, fs, ctx.scan.decl);
+    return;
+  }
   if (fs.in_function == 1)
     ctx.sink.symbol(SymbolKind::use, fs, ctx.scan.decl);
   else

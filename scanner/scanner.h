@@ -52,6 +52,9 @@ struct Scanner {
   WordState& words;
   ScanState& scan;
   ScanSink& sink;
+  // The same sink where it applies at once: the steps of most names call it
+  // with no virtual call (put_not_function).
+  ApplyingSink* applying = sink.applying();
 };
 
 }  // namespace vorn
