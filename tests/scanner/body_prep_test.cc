@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/body_prep.h"
+#include "scanner/body_prep_take.h"
 #include "scanner/scan_record.h"
 #include "symbols/symbol_store.h"
 #include "symbols/work_file.h"
