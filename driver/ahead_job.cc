@@ -1,9 +1,14 @@
 #include "driver/ahead_job.h"
 
+#include <atomic>
+#include <new>
+
 #include "driver/ahead_window.h"
+#include "driver/part_crew.h"
 #include "platform/text_file.h"
 #include "scanner/include_follow.h"
 #include "scanner/include_stack.h"
+#include "scanner/text_parts.h"
 
 namespace vorn {
 
@@ -93,6 +98,80 @@ bool take_room(ScanRecord& r, ScanRecord& room, std::size_t text) {
   return took;
 }
 
+// A file this large is scanned in parts where helpers are free, each part
+// this large at least: a part's scan costs a helper's wake and the join of
+// its record, next to nothing beside a millisecond's scan.
+constexpr std::size_t kPartedFrom = std::size_t{2} << 20;
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+
+// Its table is kept: it fills up again with the next files. One that grew
+// for a large file (a generated table of definitions, names by the hundred
+// thousand) gives back its memory.
+void trim_cache(WordState& words) {
+  if (words.cache.size() > kWorkerCacheRelease)
+    words.cache.release();
+  else if (words.cache.size() > kWorkerCacheLimit)
+    words.cache.clear(4 * kWorkerCacheLimit);
+}
+
+// The helpers of a file, back to the crew however the scan ends.
+class HelpersBack {
+ public:
+  HelpersBack(PartCrew& crew, std::vector<std::unique_ptr<PartHelper>>& helpers) : crew_(crew), helpers_(helpers) {}
+  ~HelpersBack() { crew_.give(helpers_); }
+  HelpersBack(const HelpersBack&) = delete;
+  HelpersBack& operator=(const HelpersBack&) = delete;
+
+ private:
+  PartCrew& crew_;
+  std::vector<std::unique_ptr<PartHelper>>& helpers_;
+};
+
+// The scan of a large text in parts, the worker's and its helpers', into
+// the job's record; false where it is not cut (no helper free, no cut
+// found), the record untouched.
+bool scan_in_parts(AheadWorker& ctx, AheadJob& job, const DeclState& start, const AheadScan& ahead) {
+  const std::string_view text(job.text.data(), job.text.size());
+  if (ctx.crew == nullptr || text.size() < kPartedFrom) return false;
+  std::vector<std::unique_ptr<PartHelper>> helpers = ctx.crew->take(text.size() / kPartBytes - 1, ctx.words, ctx.scan);
+  HelpersBack back(*ctx.crew, helpers);
+  if (helpers.empty()) return false;
+  const std::vector<std::size_t> cuts = find_cuts(text, helpers.size() + 1);
+  if (cuts.empty()) return false;
+  PartedScan parted(text, cuts, start, job.record);
+  std::vector<PartTools> tools;
+  tools.reserve(parted.parts());
+  tools.push_back(PartTools{ctx.options, ctx.words, ctx.scan, ahead});
+  for (std::size_t i = 1; i < parted.parts(); ++i) {
+    PartHelper& h = *helpers[i - 1];
+    tools.push_back(PartTools{ctx.options, h.words, h.scan,
+                              AheadScan{ahead.search_paths, ahead.source_dir, ahead.header_hints, ahead.order,
+                                        ahead.pass, h.prep, ahead.for_stage}});
+  }
+  // Any thread scans any part, each with the part's tools: a helper that
+  // gets no thread leaves its part to the others.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> short_of_memory{false};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < parted.parts();) {
+      try {
+        parted.scan(i, tools[i]);
+      } catch (const std::bad_alloc&) {
+        short_of_memory = true;
+      }
+    }
+  };
+  for (std::size_t i = 1; i < parted.parts(); ++i)
+    if (!helpers[i - 1]->thread.start(work)) break;
+  work();
+  for (auto& h : helpers) h->thread.join();
+  if (short_of_memory) throw std::bad_alloc();
+  parted.join();
+  // A helper's names are those of large tables, seldom met again.
+  for (auto& h : helpers) h->words.cache.release();
+  return true;
+}
+
 // What a record holds in memory. Headers read ahead nest at most
 // kAheadHeaderDepth deep, and so does this.
 std::size_t record_bytes(const ScanRecord& r) {
@@ -152,21 +231,17 @@ void scan_text(AheadWorker& ctx, AheadJob& job, const DeclState& start) {
   // Headers are searched from the specification's directory first.
   const AheadScan ahead{ctx.search_paths, job.item.dir, ctx.header_hints, job.order, job.passes++, ctx.prep,
                         ctx.for_stage};
-  r.start = start;
-  ctx.scan.decl = start;
-  RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
-  Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
-  scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
-  r.end = ctx.scan.decl;
-  sink.finish();
+  if (!scan_in_parts(ctx, job, start, ahead)) {
+    r.start = start;
+    ctx.scan.decl = start;
+    RecordingSink sink(r, ctx.options, ctx.words, ctx.scan, ahead);
+    Scanner scanner{ctx.options, ctx.words, ctx.scan, sink};
+    scan_file(scanner, std::string_view(job.text.data(), job.text.size()));
+    r.end = ctx.scan.decl;
+    sink.finish();
+  }
   job.scanned = true;
-  // Its table is kept: it fills up again with the next files. One that
-  // grew for a large file (a generated table of definitions, names by the
-  // hundred thousand) gives back its memory.
-  if (ctx.words.cache.size() > kWorkerCacheRelease)
-    ctx.words.cache.release();
-  else if (ctx.words.cache.size() > kWorkerCacheLimit)
-    ctx.words.cache.clear(4 * kWorkerCacheLimit);
+  trim_cache(ctx.words);
 }
 
 bool locate_job(AheadWorker& ctx, AheadJob& job, std::size_t& size) {

@@ -21,6 +21,7 @@
 namespace vorn {
 
 class HeaderHints;
+class PartCrew;
 
 struct AheadJob {
   SourceItem item;
@@ -54,6 +55,7 @@ struct AheadWorker {
   uint32_t room_idle = 0;  // scans since a record took from it
   HeaderHints* header_hints = nullptr;
   bool for_stage = true;  // the records may be applied with a global stage
+  PartCrew* crew = nullptr;  // helpers for the parts of a large file; none: scanned whole
 };
 
 template <class T, class A>

@@ -43,6 +43,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers, bool for_stage) : run_(
       w->search_paths = ctx.search_paths;
       w->header_hints = &headers_;
       w->for_stage = for_stage;
+      w->crew = &crew_;
       c = w.get();
       contexts_.push_back(std::move(w));
     } catch (const std::bad_alloc&) {
@@ -66,6 +67,7 @@ ScanAhead::ScanAhead(const RunContext& ctx, int workers, bool for_stage) : run_(
     }
   }
   window_.open(static_cast<std::size_t>(pool_.size()));
+  crew_.open(static_cast<std::size_t>(pool_.size()));
   if (!pool_.empty()) {
     try {
       relief_ = std::make_unique<MemoryRelief>(relieve, this);
@@ -132,6 +134,7 @@ AheadWorker* ScanAhead::run_worker() {
     w->search_paths = run_.search_paths;
     w->header_hints = &headers_;
     w->for_stage = for_stage_;
+    w->crew = &crew_;
     w->words.word_tree = run_.words.word_tree;
     w->scan.type_table = run_.scan.type_table;
     run_worker_ = std::move(w);

@@ -13,6 +13,7 @@
 
 #include "driver/ahead_job.h"
 #include "driver/ahead_window.h"
+#include "driver/part_crew.h"
 #include "driver/source_feed.h"
 #include "platform/memory_relief.h"
 #include "platform/worker_pool.h"
@@ -114,6 +115,7 @@ class ScanAhead {
   bool run_broken_ = false;
   int taken_by_run_ = 0;
   std::unique_ptr<MemoryRelief> relief_;
+  PartCrew crew_;  // as many helpers as workers, for the parts of large files
   // Last, so that its threads end before what they use goes.
   WorkerPool pool_;
 };

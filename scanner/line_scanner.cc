@@ -184,6 +184,7 @@ bool scan_classic(Scanner& ctx, FileScan& fs, bool next) {
   const bool* noop = classic_noop(fs);
   for (;; next = true) {
     if (next) {
+      if (fs.stream.pos >= fs.stream.stop) return true;
       // A line after a continued one keeps its directive state.
       if (fs.continued == 0)
         d.in_directive = 0;
@@ -380,6 +381,7 @@ bool scan_lines(Scanner& ctx, FileScan& fs) {
   fs.modern = ctx.options.modern;
   if (!fs.modern) return scan_classic(ctx, fs, true);
   for (;;) {
+    if (fs.stream.pos >= fs.stream.stop) return true;
     // A line after a continued one keeps its directive state.
     if (fs.continued == 0)
       d.in_directive = 0;

@@ -24,6 +24,10 @@ struct SourceStream {
   // Where the first NUL stands (size when none): most texts have none,
   // and their lines are not searched for one.
   std::size_t first_nul = 0;
+  // The scan of a part of the text stops before the line that begins at
+  // or after this (the line state as the line before left it); none for a
+  // whole text, whose end is size.
+  std::size_t stop = ~std::size_t{0};
 
   struct Line {
     std::size_t start;
@@ -103,9 +107,9 @@ inline bool FileScan::next_line() {
   return true;
 }
 
-// Scans the lines of fs from its position on: true at the end of the file,
-// false at an include line whose header is to be scanned first (left in
-// ctx.scan.header).
+// Scans the lines of fs from its position on: true at the end of the file
+// (or at its stream's stop), false at an include line whose header is to be
+// scanned first (left in ctx.scan.header).
 bool scan_lines(Scanner& ctx, FileScan& fs);
 
 // Goes on with a scan whose identifier step has just followed an include

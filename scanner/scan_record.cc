@@ -31,16 +31,29 @@ void ScanRecord::clear() {
   end = DeclState{};
 }
 
-uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
-  if ((name_list.size() + 1) * 2 > name_slots.size()) {
-    name_slots.assign(name_slots.empty() ? 64 : name_slots.size() * 2, 0u);
-    const std::size_t mask = name_slots.size() - 1;
-    for (std::size_t n = 0; n < name_list.size(); ++n) {
-      std::size_t i = static_cast<std::size_t>(name_list[n].hash) & mask;
-      while (name_slots[i] != 0) i = (i + 1) & mask;
-      name_slots[i] = static_cast<uint32_t>(n + 1);
-    }
+namespace {
+
+// The name table made again with that many slots (a power of two).
+void rehash_names(ScanRecord& r, std::size_t slots) {
+  r.name_slots.assign(slots, 0u);
+  const std::size_t mask = slots - 1;
+  for (std::size_t n = 0; n < r.name_list.size(); ++n) {
+    std::size_t i = static_cast<std::size_t>(r.name_list[n].hash) & mask;
+    while (r.name_slots[i] != 0) i = (i + 1) & mask;
+    r.name_slots[i] = static_cast<uint32_t>(n + 1);
   }
+}
+
+}  // namespace
+
+void ScanRecord::reserve_names(std::size_t n) {
+  std::size_t slots = name_slots.empty() ? 64 : name_slots.size();
+  while ((n + 1) * 2 > slots) slots *= 2;
+  if (slots != name_slots.size()) rehash_names(*this, slots);
+}
+
+uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
+  if ((name_list.size() + 1) * 2 > name_slots.size()) reserve_names(name_list.size() + 1);
   const std::size_t mask = name_slots.size() - 1;
   std::size_t i = static_cast<std::size_t>(hash) & mask;
   for (; name_slots[i] != 0; i = (i + 1) & mask) {
@@ -213,13 +226,21 @@ void RecordingSink::include(std::string_view rest, const FileScan& fs) {
 }
 
 void RecordingSink::finish() {
+  finish_part();
+  list_stage_events(record_, ahead_.for_stage);
+}
+
+void RecordingSink::finish_part() {
   if (body_start_ != kNoBody) drop_body();
+}
+
+void list_stage_events(ScanRecord& record, bool for_stage) {
   // With a global stage each side goes through its own events only;
   // without one, the run goes through them all.
-  ScanRecord& record = record_;
   record.run_events.clear();
   record.stage_events.clear();
-  if (!ahead_.for_stage) return;
+  record.run_indexed = false;
+  if (!for_stage) return;
   const std::vector<ScanRecord::Event>& events = record.events;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ScanRecord::Event& e = events[i];

@@ -78,7 +78,10 @@ struct ScanRecord {
   std::vector<Event> events;
   std::vector<NameEntry> name_list;
   std::string names;
-  std::vector<uint32_t> name_slots;  // hashed: index in name_list plus one, 0 empty
+  // Hashed: index in name_list plus one, 0 empty. Left empty by the join of
+  // a text's parts, made again by the next intern; find finds nothing
+  // meanwhile.
+  std::vector<uint32_t> name_slots;
   std::vector<IncludePoint> includes;
   PreparedRecords prepared;  // the bodies made ahead, in order
   // Where a stage applies the global tree's events, the others, which the
@@ -113,6 +116,9 @@ struct ScanRecord {
   IncludePoint& add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
   // The name's index in name_list, entered there when new.
   uint32_t intern(std::string_view name, uint64_t hash);
+  // Room in the name table for n names in all: made again, from name_list,
+  // where it has less.
+  void reserve_names(std::size_t n);
   static constexpr uint32_t kNoName = ~uint32_t{0};
   // The same, or kNoName when it is not there.
   uint32_t find(std::string_view name, uint64_t hash) const;
@@ -163,6 +169,11 @@ class RecordingSink final : public ScanSink {
   // ahead.for_stage the events a global stage applies and those the run
   // does are listed apart.
   void finish();
+  // The same for the scan of a part of a text, but for the lists, made
+  // once the parts are joined.
+  void finish_part();
+  // Whether the events since a definition are a body still being made.
+  bool body_open() const { return body_start_ != kNoBody; }
 
  private:
   // The body open is not whole after all: its events go to the run as
@@ -198,6 +209,10 @@ class RecordingSink final : public ScanSink {
   ScanState& scan_;
   const AheadScan& ahead_;
 };
+
+// With for_stage, the events a global stage applies and those the run does,
+// listed apart; without, none.
+void list_stage_events(ScanRecord& record, bool for_stage);
 
 // Where the application of a record to the run stands.
 struct ReplayCursor {

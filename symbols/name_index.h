@@ -168,6 +168,30 @@ class Name {
     return a0 == b0 && ((a1 ^ b1) & kLowBytes[n - 8]) == 0;
   }
 
+  // text_order_key of the text from offset on: a short text's first words
+  // are read from the Name itself, with no test of its length, since its
+  // bytes behind the text are zeros (the sorts key every record so).
+  uint64_t order_word(std::size_t offset = 0) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (size_ <= kInline && offset == 0) {
+        uint64_t v;
+        std::memcpy(&v, bytes_, 8);
+        return __builtin_bswap64(v);
+      }
+      if (size_ <= kInline && offset == 8) {
+        uint32_t v;
+        std::memcpy(&v, bytes_ + 8, 4);
+        return __builtin_bswap64(v);
+      }
+      if (size_ > kInline && size_ >= offset + 8) {
+        uint64_t v;
+        std::memcpy(&v, data() + offset, 8);
+        return __builtin_bswap64(v);
+      }
+    }
+    return text_order_key(view(), offset);
+  }
+
   const char* data() const {
     if (size_ <= kInline) return bytes_;
     const char* p;
@@ -611,20 +635,24 @@ class NameTable {
   // which they differ (the bytes they all share are passed in one look),
   // each bucket by the next, down to buckets small enough for comparisons.
   // Each level takes one byte more: at most 24 deep. spare is scratch for
-  // n records.
-  static void sort_wide(WideKeyed* a, WideKeyed* spare, std::size_t n, int word, int shift) {
+  // n records. in_spare: the records are in spare instead, and go to a
+  // sorted. The levels take turns in the two arrays, each placing its
+  // buckets in the other, so that no level copies its records back.
+  static void sort_wide(WideKeyed* a, WideKeyed* spare, std::size_t n, int word, int shift, bool in_spare = false) {
     for (;;) {
       if (shift < 0) {
         ++word;
         shift = 56;
       }
+      const WideKeyed* const from = in_spare ? spare : a;
       if (word == kWideWords || n < kWideRadixMin) {
+        if (in_spare) std::memcpy(static_cast<void*>(a), spare, n * sizeof(WideKeyed));
         sort_wide_few(a, n, word);
         return;
       }
-      const uint64_t first = a[0].key[word];
+      const uint64_t first = from[0].key[word];
       uint64_t differ = 0;
-      for (std::size_t i = 1; i < n; ++i) differ |= a[i].key[word] ^ first;
+      for (std::size_t i = 1; i < n; ++i) differ |= from[i].key[word] ^ first;
       if (shift < 56) differ &= (uint64_t{1} << (shift + 8)) - 1;
       if (differ == 0) {
         shift = -1;
@@ -632,7 +660,7 @@ class NameTable {
       }
       shift = (63 - __builtin_clzll(differ)) & ~7;
       std::size_t count[256] = {};
-      for (std::size_t i = 0; i < n; ++i) ++count[(a[i].key[word] >> shift) & 0xFF];
+      for (std::size_t i = 0; i < n; ++i) ++count[(from[i].key[word] >> shift) & 0xFF];
       // The names' bytes span a small part of the 256 (letters, digits
       // and '_'): the walks over the buckets go from the first used to the
       // last.
@@ -645,11 +673,14 @@ class NameTable {
         next[b] = at;
         at += count[b];
       }
-      for (std::size_t i = 0; i < n; ++i) spare[next[(a[i].key[word] >> shift) & 0xFF]++] = a[i];
-      std::memcpy(static_cast<void*>(a), spare, n * sizeof(WideKeyed));
+      WideKeyed* const to = in_spare ? a : spare;
+      for (std::size_t i = 0; i < n; ++i) to[next[(from[i].key[word] >> shift) & 0xFF]++] = from[i];
       at = 0;
       for (unsigned b = lo; b <= hi; ++b) {
-        if (count[b] > 1) sort_wide(a + at, spare + at, count[b], word, shift - 8);
+        if (count[b] > 1)
+          sort_wide(a + at, spare + at, count[b], word, shift - 8, !in_spare);
+        else if (count[b] == 1 && !in_spare)
+          a[at] = spare[at];
         at += count[b];
       }
       return;
@@ -705,6 +736,7 @@ class NameTable {
   static constexpr int kBucketBits = 16;
   static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
   static constexpr std::size_t kWideMost = std::size_t{1} << 20;
+  static constexpr std::size_t kSharesPerPart = 8;
 
   static void keyed_of(Node* n, Keyed& k) { k = Keyed{order_key(n->name), n}; }
   static void keyed_of(Node* n, WideKeyed& k) { k = wide_keyed(n); }
@@ -738,11 +770,13 @@ class NameTable {
     // Part p of the records is [bound(p), bound(p + 1)).
     const auto bound = [&](std::size_t p) { return count_ * std::min(p, parts) / parts; };
     // next[p * kBuckets + b]: where part p puts its next record of bucket b.
-    // Half a megabyte a part, mapped apart from four parts on: eight parts
-    // faulted in a thousand fresh pages, a third of the run thread's.
-    std::vector<std::size_t, TableAllocator<std::size_t>> next(parts * kBuckets);
+    // A quarter of a megabyte a part (positions below four thousand
+    // million: a record's index is 32 bits), mapped apart from eight parts
+    // on: eight parts faulted in a thousand fresh pages, a third of the run
+    // thread's.
+    std::vector<uint32_t, TableAllocator<uint32_t>> next(parts * kBuckets);
     run_parts(parts, [&](std::size_t p) {
-      std::size_t* count = next.data() + p * kBuckets;
+      uint32_t* count = next.data() + p * kBuckets;
       for (std::size_t i = bound(p); i < bound(p + 1); ++i) ++count[order_key(at(i).name) >> (64 - kBucketBits)];
     });
     std::vector<std::size_t> bucket_start(kBuckets + 1);
@@ -751,31 +785,37 @@ class NameTable {
       bucket_start[b] = pos;
       for (std::size_t p = 0; p < parts; ++p) {
         const std::size_t n = next[p * kBuckets + b];
-        next[p * kBuckets + b] = pos;
+        next[p * kBuckets + b] = static_cast<uint32_t>(pos);
         pos += n;
       }
     }
     bucket_start[kBuckets] = pos;
     run_parts(parts, [&](std::size_t p) {
-      std::size_t* place = next.data() + p * kBuckets;
+      uint32_t* place = next.data() + p * kBuckets;
       for (std::size_t i = bound(p); i < bound(p + 1); ++i) {
         K k;
         keyed_of(const_cast<Node*>(&at(i)), k);
         keyed[place[head_of(k) >> (64 - kBucketBits)]++] = k;
       }
     });
-    std::vector<std::size_t, TableAllocator<std::size_t>>().swap(next);
+    std::vector<uint32_t, TableAllocator<uint32_t>>().swap(next);
     // Share q of the buckets is [first[q], first[q + 1]), about as many
-    // records each.
-    std::vector<std::size_t> first(parts + 1, kBuckets);
+    // records each; the threads take the shares in turn as they finish,
+    // since records alike in long prefixes (a family of macros) cost a
+    // share many times what others do.
+    const std::size_t shares = parts == 1 ? 1 : parts * kSharesPerPart;
+    std::vector<std::size_t> first(shares + 1, kBuckets);
     first[0] = 0;
-    for (std::size_t b = 0, q = 1; b < kBuckets && q < parts; ++b)
-      while (q < parts && bucket_start[b + 1] >= count_ * q / parts) first[q++] = b + 1;
-    run_parts(parts, [&](std::size_t q) {
+    for (std::size_t b = 0, q = 1; b < kBuckets && q < shares; ++b)
+      while (q < shares && bucket_start[b + 1] >= count_ * q / shares) first[q++] = b + 1;
+    std::atomic<std::size_t> next_share{0};
+    run_parts(parts, [&](std::size_t) {
       std::vector<K> spare;
-      for (std::size_t b = first[q]; b < first[q + 1]; ++b) {
-        const std::size_t lo = bucket_start[b], n = bucket_start[b + 1] - lo;
-        if (n > 1) sort_bucket(keyed.data() + lo, spare, n);
+      for (std::size_t q; (q = next_share.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+        for (std::size_t b = first[q]; b < first[q + 1]; ++b) {
+          const std::size_t lo = bucket_start[b], n = bucket_start[b + 1] - lo;
+          if (n > 1) sort_bucket(keyed.data() + lo, spare, n);
+        }
       }
     });
     sorted_.clear();
@@ -788,9 +828,7 @@ class NameTable {
     });
   }
 
-  static uint64_t order_key(const Name& name, std::size_t offset = 0) {
-    return text_order_key(name.view(), offset);
-  }
+  static uint64_t order_key(const Name& name, std::size_t offset = 0) { return name.order_word(offset); }
 
   void place(std::size_t n, uint64_t h) { place(Slot{static_cast<uint32_t>(n + 1), tag_of(h)}); }
 
@@ -840,9 +878,10 @@ class NameTable {
     take_pending();
   }
 
-  // An index made resident ahead is used from this many bytes on: a
-  // smaller one is soon faulted in.
-  static constexpr std::size_t kFilledFrom = 2 * kHugePageBytes;
+  // An index made resident ahead is used from this many bytes on, the size
+  // of one huge page: its first touch took the stage 12 ms on a virtual
+  // machine. A smaller one comes from the heap, soon faulted in.
+  static constexpr std::size_t kFilledFrom = kHugePageBytes;
 
   // The pending index, once resident, takes the place of the one there.
   void take_pending() {

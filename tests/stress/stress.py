@@ -354,6 +354,44 @@ def case_header_chain_past_bound(vorn, work):
     check(err == "\n\aERROR: Headers nested too deep; not followed: h100000.h\n", f"stderr {err!r}")
 
 
+def case_big_tables_threads(vorn, work):
+    # Generated tables of definitions, each large enough to be scanned in
+    # parts by several threads, with long stretches where a cut falls in the
+    # middle of something: a comment, a function body, an #if 0 group. Every
+    # thread count gives the one report, and nothing of a stretch leaks out.
+    n = 20_000
+
+    def table(prefix, count=n, note=True):
+        return "".join(f"#define {prefix}_{k:06d} 0x{k:08x}" + (f" /* field {k} of the {prefix} block */" if note else "")
+                       + "\n" for k in range(count))
+
+    write_words(work, KEYWORDS + ["define", "typedef", "include"])
+    write(os.path.join(work, "types.h"), "".join(f"typedef int t{k:03d};\n" for k in range(190)))
+    files = {
+        "plain.h": table("PLAIN", 3 * n),
+        "comment.h": table("CA") + "/*\n" + table("INCOMMENT", note=False) + "*/\n" + table("CB"),
+        "body.c": table("BA") + "int f(int a)\n{\n" + table("INBODY") + "  g(a, glob);\n}\n" + table("BB"),
+        "skip.h": table("SA") + "#if 0\n{\n" + table("INSKIP") + "#endif\n" + table("SB"),
+    }
+    for name, text in files.items():
+        write(os.path.join(work, name), text)
+    args = ["types.h"] + list(files)
+    for mode in (["-x"], ["--modern", "-x"]):
+        reports = {}
+        for threads in ("1", "2", "8"):
+            os.environ["VORN_THREADS"] = threads
+            status, text, err = run(vorn, work, mode + args)
+            expect_clean(status, err)
+            reports[threads] = re.sub(r"Printed on: .*", "", text)
+        del os.environ["VORN_THREADS"]
+        check(reports["2"] == reports["1"] and reports["8"] == reports["1"], f"{mode}: reports differ by threads")
+        text = reports["1"]
+        last = rf"     PLAIN_{3 * n - 1:06d} \[define\]     \n        \{{plain\.h +\}}  {3 * n} "
+        check(re.search(last, text) is not None, f"{mode}: the last definition of plain.h is not on its line")
+        check("INCOMMENT_" not in text, f"{mode}: names of a comment reported")
+        check(("INSKIP_" in text) == (mode == ["-x"]), f"{mode}: the #if 0 group read as it should not be")
+
+
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 

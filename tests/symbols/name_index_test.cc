@@ -137,7 +137,7 @@ TEST(NameIndex, BigTreesInOrderWhereTheirNamesTieInTheKeys) {
 }
 
 // Every length up to past two words, a text placed among other bytes and
-// compared with copies that differ in one byte each.
+// compared with copies that differ in one byte each, and its order words.
 TEST(NameIndex, HashAndEqualityReadOnlyTheText) {
   for (std::size_t len = 0; len <= 20; ++len) {
     std::string text;
@@ -151,6 +151,12 @@ TEST(NameIndex, HashAndEqualityReadOnlyTheText) {
     // not let them count.
     EXPECT_EQ(vorn::hash_name_padded(a), vorn::hash_name(a)) << len;
     EXPECT_TRUE(vorn::Name(b.data(), len).equals_padded(a.data(), len)) << len;
+    // A Name's order words, read from the Name where its text is short,
+    // are the text's; so after a long text is replaced by a short one.
+    vorn::Name name(right.data(), right.size());
+    name = vorn::Name(a.data(), len);
+    for (std::size_t offset : {0, 8, 16, 24})
+      EXPECT_EQ(name.order_word(offset), vorn::text_order_key(a, offset)) << len << " from " << offset;
     for (std::size_t i = 0; i < len; ++i) {
       std::string other = text;
       other[i] = static_cast<char>(other[i] ^ 0x20);
@@ -275,7 +281,7 @@ TEST(NameIndex, NamesFoundWhileTheBiggerIndexIsMadeResident) {
       s += std::to_string(i);
       return s;
     };
-    const int n = 600000;  // past the index of 2^19 slots, the first made resident
+    const int n = 600000;  // past the index of 2^18 slots, the first made resident
     for (int i = 0; i < n; ++i) {
       table.insert(name(i));
       if (i % 1009 == 0) {
