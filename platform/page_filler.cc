@@ -14,12 +14,13 @@ namespace {
 // behind them. A huge page at a time lets them in between.
 constexpr std::size_t kFillStep = std::size_t{2} << 20;
 
-// At most kFillStep at a time.
 void make_resident(void* p, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   // Faults the pages in as a write would, without writing: the owner may
   // already use them.
-  ::madvise(p, bytes, MADV_POPULATE_WRITE);
+  char* at = static_cast<char*>(p);
+  for (std::size_t done = 0; done < bytes; done += kFillStep)
+    ::madvise(at + done, bytes - done < kFillStep ? bytes - done : kFillStep, MADV_POPULATE_WRITE);
 #else
   (void)p;
   (void)bytes;
@@ -69,27 +70,11 @@ void PageFiller::serve() {
   for (;;) {
     while (queue_.empty() && !stopping_) wake_.wait(lock);
     if (queue_.empty()) return;
-    // A step of the request with the least left, oldest first among equals:
-    // a table's next block, which its thread reaches soon, goes before the
-    // rest of a big index, which the table does without for a while. A huge
-    // page took 12 ms here on a virtual machine, and the block's thread
-    // faulted it in itself behind an index of a few of them.
-    std::size_t pick = 0;
-    for (std::size_t i = 1; i < queue_.size(); ++i)
-      if (queue_[i].bytes < queue_[pick].bytes) pick = i;
-    Request& r = queue_[pick];
-    void* const at = r.p;
-    const std::size_t step = r.bytes < kFillStep ? r.bytes : kFillStep;
-    r.p = static_cast<char*>(r.p) + step;
-    r.bytes -= step;
-    std::atomic<bool>* done = nullptr;
-    if (r.bytes == 0) {
-      done = r.done;
-      queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(pick));
-    }
+    const Request r = queue_.front();
+    queue_.erase(queue_.begin());
     lock.unlock();
-    make_resident(at, step);
-    if (done != nullptr) done->store(true, std::memory_order_release);
+    make_resident(r.p, r.bytes);
+    if (r.done != nullptr) r.done->store(true, std::memory_order_release);
     lock.lock();
   }
 }
