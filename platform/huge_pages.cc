@@ -113,6 +113,16 @@ void* TableBlocks::new_block() {
   return b;
 }
 
+void TableBlocks::fill_ahead() {
+  // Without room for it, the next block is mapped when due.
+  blocks_.reserve(blocks_.size() + 1);
+  if (void* next = new_block()) {
+    blocks_.push_back(next);
+    ahead_ = true;
+    filler_->fill(next, kHugePageBytes, nullptr);
+  }
+}
+
 void* TableBlocks::take(std::size_t bytes) {
   if (used_ + bytes > kHugePageBytes) {
     if (ahead_) {
@@ -124,15 +134,13 @@ void* TableBlocks::take(std::size_t bytes) {
       blocks_.push_back(b);
     }
     used_ = 0;
-    if (filler_ != nullptr) {
-      // The one ahead; without room for it, the next is mapped when due.
-      blocks_.reserve(blocks_.size() + 1);
-      if (void* next = new_block()) {
-        blocks_.push_back(next);
-        ahead_ = true;
-        filler_->fill(next, kHugePageBytes, nullptr);
-      }
-    }
+    if (filler_ != nullptr) fill_ahead();
+  } else if (filler_ != nullptr && !ahead_ && used_ >= kHugePageBytes / 2) {
+    // The block being filled when the filler came, half full: the next
+    // would otherwise be faulted in where it is first used, which took the
+    // global stage 12 ms for one huge page on a virtual machine. A table
+    // that stays small gets none.
+    fill_ahead();
   }
   void* p = static_cast<char*>(blocks_[blocks_.size() - 1 - (ahead_ ? 1 : 0)]) + used_;
   used_ += bytes;

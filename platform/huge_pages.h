@@ -91,8 +91,9 @@ class TableBlocks {
   void* take(std::size_t bytes);
 
   // With a filler (null: none), each block has the next one mapped and
-  // made resident while it is filled. The filler must outlive its use
-  // here, up to the next call.
+  // made resident while it is filled (from its middle on, the block being
+  // filled when the filler came). The filler must outlive its use here, up
+  // to the next call.
   void set_filler(PageFiller* filler) { filler_ = filler; }
   // Unmaps every block: nothing taken from them may be used after.
   void release();
@@ -101,6 +102,9 @@ class TableBlocks {
   // A block of the group mapped last, or a single one where the group
   // cannot be had; null when the system gives none.
   void* new_block();
+  // Maps the block ahead and has the filler make it resident; none where
+  // the system gives no block.
+  void fill_ahead();
 
   std::vector<void*> blocks_;          // the block taken from last, then the one ahead, if any
   std::size_t used_ = kHugePageBytes;  // of the block taken from

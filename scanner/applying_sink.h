@@ -63,9 +63,10 @@ class ApplyingSink final : public ScanSink {
   void window_proc(std::string_view name) override;
   void include(std::string_view rest, const FileScan&) override { follow_include(rest, nullptr); }
   ApplyingSink* applying() override { return this; }
-  // A name that is no function, as symbol (a use, in_function) or global
-  // take it: inline in the scanner, where most names end.
-  void not_function(bool in_function, const FileScan& fs, const DeclState& d);
+  // symbol and global inline in the scanner, where the step of every name
+  // ends in one of them.
+  void symbol_now(SymbolKind kind, const FileScan& fs, const DeclState& d);
+  void global_now(const FileScan& fs, const DeclState& d);
 
   // The same findings as a record made ahead holds them: the name with its
   // cached places, the declaration facts at it. Replaying a record is
@@ -116,22 +117,24 @@ inline NameHint ident_hint(const FileScan& fs) {
   return NameHint{fs.ident_buf, fs.ident_hash, &fs.ident_word->hints, fs.ident_word->name};
 }
 
-inline void ApplyingSink::not_function(bool in_function, const FileScan& fs, const DeclState& d) {
-  // With a stage the global tree may have to wait for it first.
+// With a stage, the global tree is its own: the ways out of line deal with it.
+inline void ApplyingSink::symbol_now(SymbolKind kind, const FileScan& fs, const DeclState& d) {
   if (stage_ != nullptr) {
-    if (in_function)
-      symbol(SymbolKind::use, fs, d);
-    else
-      global(fs, d);
+    symbol(kind, fs, d);
     return;
   }
   const NameHint hint = ident_hint(fs);
-  if (in_function)
-    record_symbol(t_.symbols, decl_facts(d), cur_module_, hint.text, fs.line_no, fs.brace_depth, SymbolKind::use,
-                  &hint);
-  else
-    note_variable(t_.symbols, decl_facts(d), cur_module_, t_.symbols.global_tree, hint.text, fs.line_no,
-                  NoteMode::add, &hint);
+  record_symbol(t_.symbols, decl_facts(d), cur_module_, hint.text, fs.line_no, fs.brace_depth, kind, &hint);
+}
+
+inline void ApplyingSink::global_now(const FileScan& fs, const DeclState& d) {
+  if (stage_ != nullptr) {
+    global(fs, d);
+    return;
+  }
+  const NameHint hint = ident_hint(fs);
+  note_variable(t_.symbols, decl_facts(d), cur_module_, t_.symbols.global_tree, hint.text, fs.line_no, NoteMode::add,
+                &hint);
 }
 
 }  // namespace vorn

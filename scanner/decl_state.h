@@ -7,18 +7,20 @@
 namespace vorn {
 
 // Never reset as a whole: not between files, lines or around a header.
+// The fields the store reads (DeclFacts) come first, in its order, so that
+// the copy made at every name is a few words moved whole.
 struct DeclState {
   int cur_type = 0;
   int member_len = 0;
   bool seen_assign = false;
   bool seen_brace = false;
   bool seen_bracket = false;
+  bool scope_op = false;
   bool typedef_pending = false;
   bool tag_pending = false;
   int tag_type = 0;
   bool in_header = false;
   bool in_directive = false;
-  bool scope_op = false;
   bool in_parens = false;
 
   bool operator==(const DeclState&) const = default;

@@ -60,7 +60,12 @@ bool rparen_ahead(FileScan& fs, SourceStream::Line& line, std::size_t& index, in
   return true;
 }
 
-void put_symbol(Scanner& ctx, FileScan& fs, SymbolKind kind) { ctx.sink.symbol(kind, fs, ctx.scan.decl); }
+void put_symbol(Scanner& ctx, FileScan& fs, SymbolKind kind) {
+  if (ctx.applying != nullptr)
+    ctx.applying->symbol_now(kind, fs, ctx.scan.decl);
+  else
+    ctx.sink.symbol(kind, fs, ctx.scan.decl);
+}
 
 // The scan goes on at a prototype's follower, on a later line maybe.
 void go_to_follower(FileScan& fs, const ParameterEnd& end) {

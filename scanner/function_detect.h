@@ -15,7 +15,10 @@ namespace vorn {
 // A name that is no function: a use in a body, else a global.
 inline void put_not_function(Scanner& ctx, FileScan& fs) {
   if (ctx.applying != nullptr) {
-    ctx.applying->not_function(fs.in_function == 1, fs, ctx.scan.decl);
+    if (fs.in_function == 1)
+      ctx.applying->symbol_now(SymbolKind::use, fs, ctx.scan.decl);
+    else
+      ctx.applying->global_now(fs, ctx.scan.decl);
     return;
   }
   if (fs.in_function == 1)

@@ -53,8 +53,7 @@ void ScanRecord::reserve_names(std::size_t n) {
 }
 
 uint32_t ScanRecord::intern(std::string_view name, uint64_t hash) {
-  if ((name_list.size() + 1) * 2 > name_slots.size())
-    rehash_names(*this, name_slots.empty() ? 64 : name_slots.size() * 2);
+  if ((name_list.size() + 1) * 2 > name_slots.size()) reserve_names(name_list.size() + 1);
   const std::size_t mask = name_slots.size() - 1;
   std::size_t i = static_cast<std::size_t>(hash) & mask;
   for (; name_slots[i] != 0; i = (i + 1) & mask) {

@@ -78,7 +78,10 @@ struct ScanRecord {
   std::vector<Event> events;
   std::vector<NameEntry> name_list;
   std::string names;
-  std::vector<uint32_t> name_slots;  // hashed: index in name_list plus one, 0 empty
+  // Hashed: index in name_list plus one, 0 empty. Left empty by the join of
+  // a text's parts, made again by the next intern; find finds nothing
+  // meanwhile.
+  std::vector<uint32_t> name_slots;
   std::vector<IncludePoint> includes;
   PreparedRecords prepared;  // the bodies made ahead, in order
   // Where a stage applies the global tree's events, the others, which the
@@ -113,8 +116,8 @@ struct ScanRecord {
   IncludePoint& add_include(std::string_view rest, const DeclState& d, const FileScan& fs);
   // The name's index in name_list, entered there when new.
   uint32_t intern(std::string_view name, uint64_t hash);
-  // Room in the name table for n names in all, so that it is not made
-  // again as they come.
+  // Room in the name table for n names in all: made again, from name_list,
+  // where it has less.
   void reserve_names(std::size_t n);
   static constexpr uint32_t kNoName = ~uint32_t{0};
   // The same, or kNoName when it is not there.

@@ -52,8 +52,8 @@ struct Scanner {
   WordState& words;
   ScanState& scan;
   ScanSink& sink;
-  // The same sink where it applies at once: the steps of most names call it
-  // with no virtual call (put_not_function).
+  // The same sink where it applies at once: the step of a name calls it
+  // with no virtual call (put_not_function, put_symbol).
   ApplyingSink* applying = sink.applying();
 };
 

@@ -43,31 +43,40 @@ bool names_event(const ScanRecord::Event& e) {
 }
 
 // The events, names, include points and bodies of from after those of
-// into, as one scan would have recorded them on.
+// into, as one scan would have recorded them on; but the names of from
+// follow those of into as they stand, a name of both listed twice. A name's
+// place in the list is only where the run keeps what it found of the name
+// in its trees: the second place costs the run one more search of them,
+// where looking each name up here (most of a table's are new) cost as much
+// as the scan of the part.
 void append_record(ScanRecord& into, ScanRecord& from) {
-  std::vector<uint32_t> names(from.name_list.size());
-  into.reserve_names(into.name_list.size() + from.name_list.size());
-  for (std::size_t j = 0; j < names.size(); ++j)
-    names[j] = into.intern(from.name_text(static_cast<uint32_t>(j)), from.name_list[j].hash);
+  const auto names = static_cast<uint32_t>(into.name_list.size());
+  const auto text = static_cast<uint32_t>(into.names.size());
+  into.names += from.names;
+  into.name_list.reserve(into.name_list.size() + from.name_list.size());
+  for (ScanRecord::NameEntry n : from.name_list) {
+    n.at += text;
+    into.name_list.push_back(n);
+  }
   const auto bodies = static_cast<uint32_t>(into.prepared.records.size());
   into.events.reserve(into.events.size() + from.events.size());
   for (ScanRecord::Event e : from.events) {
-    if (names_event(e)) e.name = names[e.name];
+    if (names_event(e)) e.name += names;
     if (e.ahead == ScanRecord::kBodyStart || e.ahead == ScanRecord::kBodyEnd) e.slot += bodies;
     into.events.push_back(e);
   }
   for (ScanRecord::IncludePoint& at : from.includes) into.includes.push_back(std::move(at));
   PreparedRecords& p = into.prepared;
-  const auto text = static_cast<uint32_t>(p.text.size());
+  const auto body_text = static_cast<uint32_t>(p.text.size());
   const auto holes = static_cast<uint32_t>(p.holes.size());
   p.text += from.prepared.text;
   for (PreparedRecords::Hole h : from.prepared.holes) {
-    h.at += text;
+    h.at += body_text;
     p.holes.push_back(h);
   }
   for (PreparedRecords::Record r : from.prepared.records) {
-    r.text_begin += text;
-    r.text_end += text;
+    r.text_begin += body_text;
+    r.text_end += body_text;
     r.hole_begin += holes;
     r.hole_end += holes;
     p.records.push_back(r);
@@ -188,6 +197,8 @@ std::size_t PartedScan::join() {
     kept[k]->sink.reset();
     kept[k]->own = ScanRecord();
   }
+  // Its table of names is made again should a name be looked up in it.
+  if (kept.size() > 1) into.name_slots.clear();
   // Copies of a part's scan at its include lines go on to the end of the
   // text, should the run scan the rest of the file from one.
   for (ScanRecord::IncludePoint& at : into.includes) at.scan.stream.stop = kNoStop;

@@ -1,6 +1,6 @@
 // A large text scanned in parts, each part from the state a file starts in,
-// and their records joined into the one record a scan of the whole text
-// makes.
+// and their records joined into the record a scan of the whole text makes,
+// but that a name met in two parts is listed twice.
 //
 // The generated tables of definitions, a third of a kernel tree's text, are
 // `#define` lines and comments from top to bottom: at nearly every line

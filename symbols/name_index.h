@@ -882,9 +882,10 @@ class NameTable {
     take_pending();
   }
 
-  // An index made resident ahead is used from this many bytes on: a
-  // smaller one is soon faulted in.
-  static constexpr std::size_t kFilledFrom = 2 * kHugePageBytes;
+  // An index made resident ahead is used from this many bytes on, the size
+  // of one huge page: its first touch took the stage 12 ms on a virtual
+  // machine. A smaller one comes from the heap, soon faulted in.
+  static constexpr std::size_t kFilledFrom = kHugePageBytes;
 
   // The pending index, once resident, takes the place of the one there.
   void take_pending() {

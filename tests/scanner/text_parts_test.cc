@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,7 +64,11 @@ std::string shown(const vorn::ScanRecord& r) {
       o << " use " << static_cast<int>(e.use) << " slot " << e.slot;
     o << '\n';
   }
-  for (const vorn::ScanRecord::NameEntry& n : r.name_list) o << std::string_view(r.names).substr(n.at, n.len) << ' ';
+  // A joined record may list a name once for each part it is met in.
+  std::set<std::string_view> listed;
+  for (const vorn::ScanRecord::NameEntry& n : r.name_list)
+    if (listed.insert(std::string_view(r.names).substr(n.at, n.len)).second)
+      o << std::string_view(r.names).substr(n.at, n.len) << ' ';
   o << '\n';
   for (const vorn::ScanRecord::IncludePoint& at : r.includes)
     o << "include" << at.rest << ' ' << state(at.decl) << " line " << at.scan.line_no << " at " << at.scan.stream.pos
@@ -111,7 +116,7 @@ TEST(TextParts, JoinedRecordIsTheWholeScans) {
       {"a cut inside a continued macro", "#define M(x) \\\n@  ((x) + other)\nint after;\n", 0},
       {"a cut inside a function body",
        "int f(int a)\n{\n  g(a);\n@#define INNER 1\n  h(a, glob);\n}\n#define TAIL 3\n", 0},
-      {"bodies on both sides of a cut", "int f(int a)\n{\n  g(a, x);\n}\n@#define MID 1\nint h(int b)\n{\n  k(b, y);\n}\n",
+      {"bodies on both sides of a cut, names of both", "int f(int a)\n{\n  g(a, x);\n}\n@#define MID 1\nint h(int b)\n{\n  g(b, x);\n}\n",
        1},
       {"a call's ')' read ahead across the cut", "int f(a,\n@#define X 1\n  b);\nint after;\n", 0},
       {"an include line between cuts", "#define A 1\n@#include \"h.h\"\nint x;\n@#define B 2\n", 2},
@@ -144,6 +149,12 @@ TEST(TextParts, JoinedRecordIsTheWholeScans) {
     }
     EXPECT_EQ(parted.join(), c.held) << c.what;
     EXPECT_EQ(shown(first), whole_scan(text, options, c.full_types)) << c.what;
+    // Its table of names is made again for the next name.
+    for (const vorn::ScanRecord::Event& e : first.events) {
+      if (e.op == vorn::ScanRecord::kSymbol || e.op == vorn::ScanRecord::kGlobal) {
+        EXPECT_EQ(first.name_text(first.intern(first.name_of(e), first.hash_of(e))), first.name_of(e)) << c.what;
+      }
+    }
   }
 }
 

@@ -281,7 +281,7 @@ TEST(NameIndex, NamesFoundWhileTheBiggerIndexIsMadeResident) {
       s += std::to_string(i);
       return s;
     };
-    const int n = 600000;  // past the index of 2^19 slots, the first made resident
+    const int n = 600000;  // past the index of 2^18 slots, the first made resident
     for (int i = 0; i < n; ++i) {
       table.insert(name(i));
       if (i % 1009 == 0) {
