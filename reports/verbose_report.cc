@@ -39,9 +39,6 @@ uint64_t non_digits(uint64_t v) {
   return (((x & ~kHighs) + kOnes * (0x80 - 10)) | x) & kHighs;
 }
 
-// The low n bytes of a number, by n.
-constexpr uint64_t kDigitsKept[6] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF};
-
 // Where the first white space or control byte of [p, end) is, or end.
 const char* name_end(const char* p, const char* end) {
   while (end - p >= 8) {
@@ -84,48 +81,72 @@ int number_of(std::string_view digits) {
   return negative ? -v : v;
 }
 
-// Line numbers " n", of one to five digits the first no '0', from p on,
-// printed at q in six columns, wrapping as print_variables does, until
-// anything else comes or q reaches q_end (each number writes at most 32
-// bytes from q). Where what comes is the entry's line end, it is read and
-// printed too, and true returned.
-inline __attribute__((always_inline)) bool copy_short_numbers(const char*& p, const char* stop, char*& q,
-                                                              const char* q_end, int line_width, int& column) {
-  while (stop - p >= 8 && q < q_end) {
-    const uint64_t v = load8(p);
-    // A blank, then a digit from '1'.
-    if ((v & 0xFF) != ' ' || static_cast<unsigned char>(p[1] - '1') > 8) {
-      if ((v & 0xFF) != '\n') return false;
-      *q++ = '\n';
-      ++p;
-      return true;
+// An entry's line numbers, from p at the blank before one of them (the
+// entry's first, or one after it where a copy stopped), printed at q as
+// print_variables does: per_line numbers a line, each in six columns,
+// on_line of them on the line so far. The work file has each number but
+// the last as ' ' and "%-5d" (format_line_cell): its six bytes from the
+// digits on, the next one's blank last, are its columns. Stops at the
+// entry's line end, which it reads and prints (true), or before a number
+// it does not take (of more than five digits, or not with eight bytes
+// before stop) or when q reaches q_end (each number writes at most 32
+// bytes from q); p and q are then past what was done, at a number's blank.
+inline __attribute__((always_inline)) bool copy_line_cells(const char*& p, const char* stop, char*& q,
+                                                           const char* q_end, std::size_t per_line,
+                                                           std::size_t& on_line) {
+  const char* c = p;
+  char* o = q;
+  bool ended = false;
+  while (stop - c >= 8 && o < q_end) {
+    const uint64_t v = load8(c);
+    if ((v & 0xFF) != ' ') break;
+    // The first byte below a blank is the line end, after the last number.
+    const uint64_t low = (v - kOnes * ' ') & ~v & kHighs;
+    const unsigned at = low != 0 ? static_cast<unsigned>(__builtin_ctzll(low)) / 8 : 8;
+    if (at < 7 ? at < 2 || c[at] != '\n' : (v >> 48 & 0xFF) != ' ') break;
+    if (on_line == per_line) {
+      *o++ = '\n';
+      std::memcpy(o, Output::kBlanks, 16);
+      o += 10;
+      on_line = 0;
     }
-    const uint64_t nd = non_digits(v) >> 8;
-    if (nd == 0) return false;
-    const unsigned n = static_cast<unsigned>(__builtin_ctzll(nd)) / 8;
-    if (n > 5) return false;
-    column += 6;
-    if (column > line_width) {
-      *q++ = '\n';
-      std::memcpy(q, Output::kBlanks, 16);
-      q += 10;
-      column = 16;
+    ++on_line;
+    if (at < 7) {
+      // The last: its digits, then blanks to six columns.
+      const uint64_t keep = kLowBytes[at - 1];
+      const uint64_t text = (v >> 8 & keep) | (kOnes * ' ' & ~keep);
+      std::memcpy(o, &text, 8);
+      o[6] = '\n';
+      o += 7;
+      c += at + 1;
+      ended = true;
+      break;
     }
-    const uint64_t text = ((v >> 8) & kDigitsKept[n]) | (kOnes * ' ' & ~kDigitsKept[n]);
-    std::memcpy(q, &text, 8);
-    q += 6;
-    p += n + 1;
+    const uint64_t text = v >> 8;
+    std::memcpy(o, &text, 8);
+    o += 6;
+    c += 6;
   }
-  return false;
+  p = c;
+  q = o;
+  return ended;
+}
+
+// The numbers of print_variables' lines: after ten columns, what fits in
+// the rest of the line.
+std::size_t numbers_per_line(int line_width) {
+  return line_width >= 16 ? static_cast<std::size_t>(line_width - 10) / 6 : 0;
 }
 
 // The output taken a kilobyte at a time for the numbers read in place.
 constexpr std::size_t kNumbersRoom = 1024;
 
-// The same from the work file's block: true where the entry's line end
-// came, which the readers after the numbers need not look at again.
-bool put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
-  if (!kInPlace) return false;
+// copy_line_cells from the work file's block, for the entry whose head was
+// just printed, as far as it goes: true where the entry's line end came.
+// on_line is then the numbers on the line printed so far.
+bool put_line_cells(WorkFile& w, Output& out, std::size_t per_line, std::size_t& on_line) {
+  on_line = 0;
+  if (!kInPlace || per_line == 0) return false;
   const std::string_view rest = w.rest_of_block();
   const char* p = rest.data();
   const char* const stop = p + rest.size();
@@ -135,7 +156,7 @@ bool put_short_numbers(WorkFile& w, Output& out, int line_width, int& column) {
     if (o == nullptr) break;
     char* q = o;
     char* const o_end = o + kNumbersRoom - 32;
-    ended = copy_short_numbers(p, stop, q, o_end, line_width, column);
+    ended = copy_line_cells(p, stop, q, o_end, per_line, on_line);
     out.commit(static_cast<std::size_t>(q - o));
     if (ended || q < o_end) break;
   }
@@ -154,8 +175,8 @@ constexpr std::size_t kEntryTypeMax = 64;
 // output, and the next taken on where its blank follows. Stops before the
 // first that is not so (nothing of it read or printed), or after the last
 // entry's line end; false where not even the first was printed.
-bool put_entries_in_place(const ReportContext& ctx, WorkFile& w, Output& out, int line_width) {
-  if (!kInPlace) return false;
+bool put_entries_in_place(const ReportContext& ctx, WorkFile& w, Output& out, std::size_t per_line) {
+  if (!kInPlace || per_line == 0) return false;
   const std::string_view rest = w.rest_of_block();
   const char* p = rest.data();
   const char* const stop = p + rest.size();
@@ -185,11 +206,11 @@ bool put_entries_in_place(const ReportContext& ctx, WorkFile& w, Output& out, in
     std::memcpy(t, "]\n", 2);
     std::memcpy(t + 2, Output::kBlanks, 16);
     t += 12;
-    int column = 10;
     const char* r = e;
+    std::size_t on_line = 0;
     // An entry cut short here, or too long for the room, is left whole to
     // the readers: what was made of it is not counted.
-    if (!copy_short_numbers(r, stop, t, o + kNumbersRoom - 32, line_width, column)) break;
+    if (!copy_line_cells(r, stop, t, o + kNumbersRoom - 32, per_line, on_line)) break;
     out.commit(static_cast<std::size_t>(t - o));
     done = r;
     if (r == stop || *r != ' ') break;
@@ -297,6 +318,7 @@ void print_parameters(const ReportContext& ctx, Output& out, WorkFile& w, std::s
 
 void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int line_width, std::string& name) {
   out.put("   LOCAL VARIABLES:\n");
+  const std::size_t per_line = numbers_per_line(line_width);
   long long line;
   for (int c = w.get(); c >= 0 && c != '\n'; c = w.get()) {
     if (c == '\t') {
@@ -313,16 +335,15 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
       if (blank >= 0 && blank != ' ') w.unget();
       c = blank;
     }
-    if (c == ' ' && put_entries_in_place(ctx, w, out, line_width)) continue;
+    if (c == ' ' && put_entries_in_place(ctx, w, out, per_line)) continue;
     if (!print_entry_head(ctx, out, w, name)) break;
     out.put_blanks(10);
-    int column = 10;
-    bool ended = false;
+    std::size_t on_line;
+    if (put_line_cells(w, out, per_line, on_line)) continue;
+    // The rest one by one: the entry crosses the block's end, or has a
+    // number of more than five digits.
+    int column = 10 + 6 * static_cast<int>(on_line);
     for (;;) {
-      if (put_short_numbers(w, out, line_width, column)) {
-        ended = true;
-        break;
-      }
       std::string_view digits;
       if (w.short_number_in_block(digits)) {
         // Most line numbers: their digits as the work file has them.
@@ -345,7 +366,7 @@ void print_variables(const ReportContext& ctx, Output& out, WorkFile& w, int lin
       }
       out.put_int_left(line, static_cast<std::size_t>(width));
     }
-    if (!ended) out.put('\n');
+    out.put('\n');
   }
 }
 

@@ -37,11 +37,10 @@ class RecordText {
     p_[s.size() + 1] = ' ';
     p_ += s.size() + 2;
   }
-  void put_int(int32_t v) { p_ += Output::format_int(v, p_); }
-  void put_spaced_int(int32_t v) {
-    *p_++ = ' ';
-    p_ += Output::format_int(v, p_);
-  }
+  // Where the text goes on, for a run of writes from a pointer of the
+  // caller's own: one the compiler need not read again after each byte
+  // written.
+  char*& cursor() { return p_; }
   void hole(int32_t slot) { r_.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(p_ - base_), slot}); }
   // The text ends where the record does.
   void flush() { r_.text.resize(static_cast<std::size_t>(p_ - base_)); }
@@ -67,7 +66,8 @@ void BodyPrep::begin() {
 }
 
 // Entries in ascending name order, each " name type", then with lines its
-// line numbers oldest first and a line feed: the store's own layout.
+// line numbers oldest first and a line feed: the store's own layout
+// (symbols/work_file.cc).
 template <class Sink>
 void BodyPrep::write(Sink& w, const ScanRecord& record, Table& t, bool with_lines, bool globals) {
   const char* names = record.names.data();
@@ -79,18 +79,30 @@ void BodyPrep::write(Sink& w, const ScanRecord& record, Table& t, bool with_line
     if (a.key != b.key) return a.key < b.key;
     return text(t.entries[a.entry]) < text(t.entries[b.entry]);
   });
+  // The entries from a pointer of this function's own, as cursor() says.
+  char* p = w.cursor();
+  const Ref* const refs = t.refs.data();
   for (const Keyed& k : order_) {
     const Entry& v = t.entries[k.entry];
-    w.put_spaced(text(v));
-    if (globals)
+    *p = ' ';
+    Output::copy_short(p + 1, names + v.at, v.len);
+    p[v.len + 1] = ' ';
+    p += v.len + 2;
+    if (globals) {
+      w.cursor() = p;
       w.hole(v.type);
-    else
-      w.put_int(v.type);
+    } else {
+      p += Output::format_int(v.type, p);
+    }
     if (with_lines) {
-      for (uint32_t r = v.first; r != kNoRef; r = t.refs[r].next) w.put_spaced_int(t.refs[r].line);
-      w.put('\n');
+      Ref r = refs[v.first];
+      for (; r.next != kNoRef; r = refs[r.next]) p += format_line_cell(r.line, p);
+      *p = ' ';
+      p += 1 + Output::format_int(r.line, p + 1);
+      *p++ = '\n';
     }
   }
+  w.cursor() = p;
 }
 
 uint32_t BodyPrep::finish(ScanRecord& record) {

@@ -106,6 +106,11 @@ void WorkFile::put_int_slow(long long v) {
   put(std::string_view(digits, Output::format_int(v, digits)));
 }
 
+void WorkFile::put_line_cell_slow(long long v) {
+  char cell[32];
+  put(std::string_view(cell, format_line_cell(v, cell)));
+}
+
 int WorkFile::refill_and_get() {
   if (wlen_ != 0) flush_writes();
   if (memory_ != nullptr) {
@@ -233,6 +238,7 @@ struct FileSink {
   void put(std::string_view s) { w.put(s); }
   void put_int(long long v) { w.put_int(v); }
   void put_spaced_int(long long v) { w.put_spaced_int(v); }
+  void put_line_cell(long long v) { w.put_line_cell(v); }
   void put_spaced(std::string_view s) { w.put_spaced(s); }
   void put_module(int module) { w.put_int(module); }
   void put_global_type(int32_t type) { w.put_int(type); }
@@ -270,6 +276,10 @@ class PreparedSink {
     put(' ');
     put_int(v);
   }
+  void put_line_cell(long long v) {
+    if (kBuffer - len_ < 24) flush();
+    len_ += format_line_cell(v, buf_ + len_);
+  }
   void put_spaced(std::string_view s) {
     put(' ');
     put(s);
@@ -295,7 +305,7 @@ class PreparedSink {
 };
 
 // Entries in ascending name order, each " name type", then with lines its
-// line numbers oldest first and a line feed.
+// line numbers oldest first (format_line_cell) and a line feed.
 template <class Sink>
 void write_var_tree(Sink& w, VarTable& tree, bool with_lines, bool globals) {
   for (const VarNode* v : tree.in_order()) {
@@ -305,7 +315,14 @@ void write_var_tree(Sink& w, VarTable& tree, bool with_lines, bool globals) {
     else
       w.put_int(v->type);
     if (with_lines) {
-      for (const Ref& r : v->refs) w.put_spaced_int(r.line);
+      int last = 0;
+      bool any = false;
+      for (const Ref& r : v->refs) {
+        if (any) w.put_line_cell(last);
+        last = r.line;
+        any = true;
+      }
+      if (any) w.put_spaced_int(last);
       w.put('\n');
     }
   }

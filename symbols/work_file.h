@@ -22,6 +22,23 @@ struct SymbolStore;
 // White space as "%s" and "%d" skip it.
 inline constexpr ByteSet kWorkSpace{" \t\n\v\f\r"};
 
+// A line number of a record but its entry's last: ' ' and "%-5d", so that
+// a run of them is the report's "%-6d" columns moved by a byte, which the
+// report copies whole. The last goes as ' ' and "%d", where the readers of
+// "%d" stop. Writes at most 9 bytes for a number of int32_t, and returns
+// how many it kept.
+inline std::size_t format_line_cell(long long v, char* out) {
+  out[0] = ' ';
+  if (v >= 0 && v < 100000) {
+    std::memcpy(out + 1, Output::kBlanks, 8);
+    Output::format_short(static_cast<unsigned>(v), out + 1);
+    return 6;
+  }
+  std::size_t n = Output::format_long(v, out + 1);
+  for (; n < 5; ++n) out[1 + n] = ' ';
+  return 1 + n;
+}
+
 // Appends during the scan and reads back afterwards, through buffers of its
 // own: positioning costs nothing when the target is already buffered.
 class WorkFile {
@@ -73,6 +90,13 @@ class WorkFile {
       put(' ');
       put_int(v);
     }
+  }
+  // format_line_cell.
+  void put_line_cell(long long v) {
+    if (kBufferSize - wlen_ >= 25)
+      wlen_ += format_line_cell(v, wbuf_.data() + wlen_);
+    else
+      put_line_cell_slow(v);
   }
   // ' ', the text and ' '.
   void put_spaced(std::string_view s) {
@@ -169,6 +193,7 @@ class WorkFile {
   int refill_and_get();
   void put_long(std::string_view s);
   void put_int_slow(long long v);
+  void put_line_cell_slow(long long v);
   static bool is_space_char(char c) { return kWorkSpace(c); }
   // The first white space in [p, end), or end: sixteen bytes a step where
   // the block has them. Every white space is below '!': a block with no

@@ -97,10 +97,10 @@ TEST(Sections, VerboseListingsFromTheRecord) {
   f->record_pos = run.work.position();
   run.work.put(
       " g 1 a_callee_name_longer_than_20 2 h 1\n"
-      "\t y 20 5 123456 0 7 99999\n"
-      " w 20 1 2 3 4 5 6 7 8 9 10 11 12\n"
+      "\t y 20 5     123456 0     7     99999\n"
+      " w 20 1     2     3     4     5     6     7     8     9     10    11    12\n"
       " a_local_whose_name_is_longer_than_the_copies_of_an_entry_in_place_take 20 8\n"
-      "\v g 20 3 4");
+      "\v g 20 3     4");
   vorn::print_verbose_functions(run.report, 79);
   const std::string lines = "f()  [count_t] : {main.c} : 3\n" + kRule + "   USERS:  [NONE]\n" + kDashes +
                             "   CALLS:\n"

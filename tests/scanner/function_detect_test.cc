@@ -57,7 +57,7 @@ TEST(Detect, CallsAndUsesInsideABody) {
       "  f();\n"
       "}\n");
   EXPECT_EQ(s.funcs(), "bar:1:0@4 f:1:1@8 foo:1:0@3,7 p->fn:1:0@6");
-  EXPECT_EQ(s.record("f"), " foo 1 bar 1 p->fn 1 f 1\n\t\t\v fp 0 5\n x 0 3 4 5 6\n y 0 7\n\n");
+  EXPECT_EQ(s.record("f"), " foo 1 bar 1 p->fn 1 f 1\n\t\t\v fp 0 5\n x 0 3     4     5     6\n y 0 7\n\n");
 }
 
 // The header's lines are scanned once each by the line loop, with their
@@ -72,7 +72,7 @@ TEST(Detect, HeaderOverTwoLines) {
       "}\n"
       "int n;\n");
   EXPECT_EQ(s.funcs(), "f:1:1@");
-  EXPECT_EQ(s.record("f"), "\n a 1 b 2\n a 1 1 4\n b 2 2 4\n\n");
+  EXPECT_EQ(s.record("f"), "\n a 1 b 2\n a 1 1     4\n b 2 2     4\n\n");
   EXPECT_EQ(s.globals(), "n:1@6");
 }
 
@@ -94,7 +94,7 @@ TEST(Detect, OldStyleDefinition) {
       "{\n"
       "}\n");
   EXPECT_EQ(s.funcs(), "main:1:1@");
-  EXPECT_EQ(s.record("main"), "\n argc 1 argv 2\n argc 1 1 2\n argv 2 1 3\n\n");
+  EXPECT_EQ(s.record("main"), "\n argc 1 argv 2\n argc 1 1     2\n argv 2 1     3\n\n");
 }
 
 // A prototype's parameter list runs over lines that are never scanned; the
@@ -133,7 +133,7 @@ TEST(Detect, MemberChainsOnALocal) {
 TEST(Detect, LocalDeclaredAfterAGlobalUse) {
   ScanFixture s;
   s.scan("int g;\nf()\n{\n  g = 1;\n  char g;\n  g = 2;\n}\nh()\n{\n  g = 3;\n}\n");
-  EXPECT_EQ(s.record("f"), "\n\t g 2 5 6\n\v g 1 4\n\n");
+  EXPECT_EQ(s.record("f"), "\n\t g 2 5     6\n\v g 1 4\n\n");
   EXPECT_EQ(s.record("h"), "\n\t\t\v g 1 10\n\n");
   EXPECT_EQ(s.globals(), "g:1@1,4,10");
 }

@@ -108,7 +108,7 @@ TEST(ModernTypedef, ParameterNamesAreNoTypes) {
   s.ctx.options.modern = true;
   s.scan("typedef int (*F)(void *opaque, int size);\nint g(F cb, int size) {\n  return size;\n}\n");
   EXPECT_EQ(s.globals(), "");
-  EXPECT_EQ(s.record("g"), "\n cb 20 size 1\n cb 20 2\n size 1 2 3\n\n");
+  EXPECT_EQ(s.record("g"), "\n cb 20 size 1\n cb 20 2\n size 1 2     3\n\n");
   EXPECT_EQ(s.ctx.scan.type_table.back(), "F");
 }
 

@@ -202,7 +202,7 @@ TEST_F(Recording, HeaderNamesGoToParametersAndLocals) {
   use("N", 2, 0);
   EXPECT_EQ(params(), "c:2@1 old:1@1,2");
   EXPECT_EQ(s.decl().cur_type, 1);
-  EXPECT_EQ(close(), "\n c 2 old 1\n c 2 1\n old 1 1 2\n\v N 0 2\n\n");
+  EXPECT_EQ(close(), "\n c 2 old 1\n c 2 1\n old 1 1     2\n\v N 0 2\n\n");
   EXPECT_EQ(params(), "");
 }
 

@@ -41,11 +41,11 @@ const RecordCase kRecords[] = {
      "f()\n{\n  b();\n  a();\n  b();\n}\n", "f", " b 1 a 1\n\t\t\n"},
     {"parameters without lines, then again among the locals",
      "int f(int b, char a)\n{\n  int c;\n  c = a + b;\n}\n", "f",
-     "\n a 2 b 1\n a 2 1 4\n b 1 1 4\n c 1 3 4\n\n"},
+     "\n a 2 b 1\n a 2 1     4\n b 1 1     4\n c 1 3     4\n\n"},
     {"locals in byte order", "f()\n{\n  int ab, a, _u, Zed;\n  a = ab;\n}\n", "f",
-     "\n\t Zed 1 3\n _u 1 3\n a 1 3 4\n ab 1 3 4\n\n"},
+     "\n\t Zed 1 3\n _u 1 3\n a 1 3     4\n ab 1 3     4\n\n"},
     {"everything", "int g;\nint f(int a)\n{\n  char c;\n  c = h(a, g);\n}\n", "f",
-     " h 1\n a 1\n a 1 2 5\n c 2 4 5\n\v g 1 5\n\n"},
+     " h 1\n a 1\n a 1 2     5\n c 2 4     5\n\v g 1 5\n\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Bytes, Records, ::testing::ValuesIn(kRecords));
 
