@@ -15,6 +15,18 @@ namespace {
 
 constexpr std::size_t kNoStop = ~std::size_t{0};
 
+// A part's own record starts near what a table of definitions needs, and
+// at no less than the allocator maps apart (1 MB, set at start-up): its
+// buffers go back whole once joined, where those it grew through would stay
+// behind in the helper's arena, free but resident. Room not written to is
+// never faulted in.
+constexpr std::size_t kMappedApart = (std::size_t{1} << 20) + 4096;
+
+template <class Buffer>
+void reserve_mapped(Buffer& b, std::size_t bytes) {
+  b.reserve(std::max(bytes, kMappedApart) / sizeof b[0]);
+}
+
 // Whether the line that ends just before p (a line start) ends in a
 // backslash.
 bool continued_before(std::string_view text, std::size_t p) {
@@ -143,6 +155,13 @@ void PartedScan::scan(std::size_t i, const PartTools& tools) {
   Part& p = *parts_[i];
   p.tools.emplace(tools);
   PartTools& t = *p.tools;
+  if (p.record == &p.own) {
+    const std::size_t len = (p.to == kNoStop ? text_.size() : p.to) - p.from;
+    reserve_mapped(p.own.events, len / 3);
+    reserve_mapped(p.own.name_list, len / 6);
+    reserve_mapped(p.own.names, len / 2);
+    reserve_mapped(p.own.name_slots, 0);
+  }
   p.record->start = start_;
   t.scan.decl = start_;
   p.types = t.scan.type_count();
