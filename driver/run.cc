@@ -107,6 +107,11 @@ void take_alone(RunContext& ctx, Scanner& scanner, ApplyingSink& apply, SourceIt
 // more good (kernel-core: slower with three workers, no faster with five).
 constexpr int kStagedWorkers = 7;
 
+// Files handed to the workers between two trims of the arenas (see
+// scan_sources): a few on a whole tree, none on a tree of 5 000 files, whose
+// peak is not the arenas'.
+constexpr std::size_t kTrimEvery = 8192;
+
 // The threads from which the report is written behind (see run).
 constexpr int kWriteBehindFrom = 3;
 
@@ -159,6 +164,13 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
         ctx.symbols.func_tree.set_filler(&filler);
       }
     }
+    // The arenas give back the pages of what they hold free, on a thread
+    // of its own, every so many files: the records and texts of the files
+    // scanned leave free room in the workers' arenas (the helpers' of large
+    // files most), resident until the scan's end, where the trees peak
+    // (whole tree, six runs: 543-562 -> 532-548 MiB, no slower).
+    WorkerThread trimmer;
+    std::size_t pushed = 0;
     bool more = true;
     while (ahead.workers() > 0 || !ahead.empty()) {
       if (more && ahead.workers() > 0 && ahead.wants_batch()) {
@@ -166,6 +178,12 @@ void scan_sources(RunContext& ctx, const FileSpecs& specs, ScanCounts& counts) {
           // Files named one by one are looked for by the workers.
           more = feed.next(item, true);
           if (more) ahead.push(item);
+#ifdef __GLIBC__
+          if (more && ++pushed % kTrimEvery == 0) {
+            trimmer.join();
+            (void)trimmer.start([] { ::malloc_trim(0); });
+          }
+#endif
         }
         ahead.release();
       }
