@@ -124,7 +124,10 @@ inline void ApplyingSink::symbol_now(SymbolKind kind, const FileScan& fs, const 
     return;
   }
   const NameHint hint = ident_hint(fs);
-  record_symbol(t_.symbols, decl_facts(d), cur_module_, hint.text, fs.line_no, fs.brace_depth, kind, &hint);
+  if (kind == SymbolKind::use)
+    record_use_of(t_.symbols, decl_facts(d), cur_module_, fs.line_no, fs.brace_depth, hint);
+  else
+    record_symbol(t_.symbols, decl_facts(d), cur_module_, hint.text, fs.line_no, fs.brace_depth, kind, &hint);
 }
 
 inline void ApplyingSink::global_now(const FileScan& fs, const DeclState& d) {

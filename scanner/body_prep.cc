@@ -14,17 +14,18 @@ namespace {
 // The record's text, written in place into room made for all of it at
 // once: the body's entries and references bound its length, so that no
 // piece of it looks for room. A global's type and a callee's module are
-// holes the run fills.
+// holes the run fills. The room is the preparation's own, kept from body
+// to body, and the text is appended from it once: made in the record's
+// text, the room was filled with zeros for each body, twice what it took.
 class RecordText {
  public:
   // Room for the longest a number of the record is, with the blank before.
   static constexpr std::size_t kNumber = 12;
 
-  RecordText(PreparedRecords& r, std::size_t bound) : r_(r) {
-    const std::size_t begin = r.text.size();
-    r.text.resize(begin + bound);
-    base_ = r.text.data();
-    p_ = base_ + begin;
+  RecordText(PreparedRecords& r, std::vector<char>& room, std::size_t bound) : r_(r), begin_(r.text.size()) {
+    if (room.size() < bound) room.resize(std::max(bound, room.size() * 2));
+    base_ = room.data();
+    p_ = base_;
   }
   RecordText(const RecordText&) = delete;
   RecordText& operator=(const RecordText&) = delete;
@@ -41,12 +42,15 @@ class RecordText {
   // caller's own: one the compiler need not read again after each byte
   // written.
   char*& cursor() { return p_; }
-  void hole(int32_t slot) { r_.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(p_ - base_), slot}); }
-  // The text ends where the record does.
-  void flush() { r_.text.resize(static_cast<std::size_t>(p_ - base_)); }
+  void hole(int32_t slot) {
+    r_.holes.push_back(PreparedRecords::Hole{static_cast<uint32_t>(begin_ + static_cast<std::size_t>(p_ - base_)), slot});
+  }
+  // The text, to the record's.
+  void flush() { r_.text.append(base_, static_cast<std::size_t>(p_ - base_)); }
 
  private:
   PreparedRecords& r_;
+  std::size_t begin_;
   char* base_;
   char* p_;
 };
@@ -116,11 +120,9 @@ uint32_t BodyPrep::finish(ScanRecord& record) {
   // each reference with its blank.
   std::size_t bound = 8;
   for (uint32_t name : calls_) bound += record.name_list[name].len + 2;
-  for (const Table* t : {&params_, &locals_, &globals_}) {
-    for (const Entry& v : t->entries) bound += v.len + 3 + RecordText::kNumber;
-    bound += t->refs.size() * RecordText::kNumber;
-  }
-  RecordText w(out, bound);
+  for (const Table* t : {&params_, &locals_, &globals_})
+    bound += t->name_bytes + t->entries.size() * (3 + RecordText::kNumber) + t->refs.size() * RecordText::kNumber;
+  RecordText w(out, room_, bound);
   for (uint32_t name : calls_) {
     w.put_spaced(record.name_text(name));
     w.hole(-1);

@@ -50,9 +50,11 @@ class BodyPrep {
   struct Table {
     std::vector<Entry> entries;
     std::vector<Ref> refs;
+    std::size_t name_bytes = 0;  // of the entries' names
     void clear() {
       entries.clear();
       refs.clear();
+      name_bytes = 0;
     }
     // A new entry; where becomes its index plus one.
     void make(uint32_t& where, const ScanRecord& record, uint32_t name, int32_t type, int line);
@@ -81,6 +83,7 @@ class BodyPrep {
     uint32_t entry;
   };
   std::vector<Keyed> order_;
+  std::vector<char> room_;  // where a record's text is made
 };
 
 }  // namespace vorn

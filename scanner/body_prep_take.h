@@ -21,6 +21,7 @@ namespace vorn {
   refs.push_back(Ref{line, kNoRef});
   const ScanRecord::NameEntry& n = record.name_list[name];
   entries.push_back(Entry{n.at, n.len, type, ref, ref});
+  name_bytes += n.len;
   where = static_cast<uint32_t>(entries.size());
 }
 

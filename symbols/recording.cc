@@ -212,6 +212,11 @@ int note_variable(SymbolStore& s, const DeclFacts& d, int module, VarTable& tree
   return v == nullptr ? 0 : 1;
 }
 
+void record_use_of(SymbolStore& s, const DeclFacts& d, int module, int line, int depth, const NameHint& hint) {
+  At at{s, d, module, &hint, nullptr};
+  record_use(at, hint.text, line, depth);
+}
+
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
                    SymbolKind kind, const NameHint* hint, AheadNote* ahead) {
   At at{s, d, module, hint, ahead};

@@ -211,6 +211,10 @@ inline UsePlace use_place(const DeclFacts& d, int depth) {
 void record_symbol(SymbolStore& s, const DeclFacts& d, int module, std::string_view name, int line, int depth,
                    SymbolKind kind, const NameHint* hint = nullptr, AheadNote* ahead = nullptr);
 
+// record_symbol of a use whose name is hint's own text, met by the run:
+// the call of every name that is no function, with no argument on the stack.
+void record_use_of(SymbolStore& s, const DeclFacts& d, int module, int line, int depth, const NameHint& hint);
+
 // Whether a use met now (name with hash h, at brace depth depth) would
 // reach the global tree.
 bool use_reaches_globals(const SymbolStore& s, const DeclFacts& d, std::string_view name, uint64_t h, int depth);

@@ -91,7 +91,7 @@ TEST(NameIndex, InOrderAtTheSizesWhereTheSortChangesWay) {
       {"high bytes", [](int i) { return std::string(1, static_cast<char>(0xff - i % 3)) + std::to_string(i); }},
   };
   for (const Case& c : cases) {
-    for (int n : {0, 1, 2, 15, 16, 17, 47, 48, 49, 100, 300, 1000}) {
+    for (int n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100, 300, 1000}) {
       std::vector<std::string> names;
       for (int i = 0; i < n; ++i) names.push_back(c.name(i));
       std::vector<std::string> sorted = names;
