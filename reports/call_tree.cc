@@ -81,15 +81,14 @@ void read_callees(const FuncTable& funcs, std::size_t lo, std::size_t hi, WorkFi
     const FuncNode& f = funcs.at(i);
     part.first[i - lo] = static_cast<uint32_t>(part.entries.size());
     if (f.record_pos == -1) continue;
-    // Read as the walk read them: an entry is a blank, a name and its
-    // module; a record ends at anything else, or where an entry fails.
+    // Read as the walk read them: an entry is a blank and a name; a
+    // record ends at anything else, or where an entry fails.
     w.seek(f.record_pos);
     for (;;) {
       if (w.get() != ' ') break;
       std::string_view name;
-      long long module_number;
-      if (!w.name_and_int_in_block(name, module_number)) {
-        if (!w.read_name(storage) || !w.read_int(module_number)) break;
+      if (!w.name_in_block(name)) {
+        if (!w.read_name(storage)) break;
         name = storage;
       }
       const std::size_t at = funcs.find_index(name, hash_name(name));

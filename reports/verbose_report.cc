@@ -242,12 +242,10 @@ void print_calls(const ReportContext& ctx, Output& out, WorkFile& w, const FuncN
   }
   int count = 0;
   int column = 1000;
-  long long callee_module;
   std::string_view name;
   while (w.get() == ' ') {
-    std::string_view module_digits;
-    if (!head_in_block(w, name, module_digits) && !w.name_and_int_in_block(name, callee_module)) {
-      if (!w.read_name(storage) || !w.read_int(callee_module)) break;
+    if (!w.name_in_block(name)) {
+      if (!w.read_name(storage)) break;
       name = storage;
     }
     ++count;

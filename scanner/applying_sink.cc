@@ -61,7 +61,7 @@ void ApplyingSink::apply_global_use(const NameHint& name, int line, const DeclFa
 
 void ApplyingSink::apply_prepared_close(const PreparedRecords& in, std::size_t i, const int32_t* types) {
   settle();
-  close_prepared_function(t_.symbols, t_.work_file, t_.modules.cur_module, in, i, types);
+  close_prepared_function(t_.symbols, t_.work_file, in, i, types);
 }
 
 void ApplyingSink::close_body() {

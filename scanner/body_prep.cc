@@ -13,8 +13,7 @@ namespace {
 
 // The record's text, written in place into room made for all of it at
 // once: the body's entries and references bound its length, so that no
-// piece of it looks for room. A global's type and a callee's module are
-// holes the run fills. The room is the preparation's own, kept from body
+// piece of it looks for room. A global's type is a hole the run fills. The room is the preparation's own, kept from body
 // to body, and the text is appended from it once: made in the record's
 // text, the room was filled with zeros for each body, twice what it took.
 class RecordText {
@@ -31,12 +30,11 @@ class RecordText {
   RecordText& operator=(const RecordText&) = delete;
 
   void put(char c) { *p_++ = c; }
-  // ' ', s and ' '.
-  void put_spaced(std::string_view s) {
+  // ' ' and s.
+  void put_blank_and(std::string_view s) {
     *p_ = ' ';
     Output::copy_short(p_ + 1, s.data(), s.size());
-    p_[s.size() + 1] = ' ';
-    p_ += s.size() + 2;
+    p_ += s.size() + 1;
   }
   // Where the text goes on, for a run of writes from a pointer of the
   // caller's own: one the compiler need not read again after each byte
@@ -116,17 +114,15 @@ uint32_t BodyPrep::finish(ScanRecord& record) {
   r.hole_begin = static_cast<uint32_t>(out.holes.size());
   r.slots = static_cast<uint32_t>(globals_.entries.size());
   // The line feeds, tabs and the vertical tab between the parts, then each
-  // callee with its blanks; each entry with its blanks, type and line feed;
+  // callee with its blank; each entry with its blanks, type and line feed;
   // each reference with its blank.
   std::size_t bound = 8;
-  for (uint32_t name : calls_) bound += record.name_list[name].len + 2;
+  for (uint32_t name : calls_) bound += record.name_list[name].len + 1;
   for (const Table* t : {&params_, &locals_, &globals_})
     bound += t->name_bytes + t->entries.size() * (3 + RecordText::kNumber) + t->refs.size() * RecordText::kNumber;
   RecordText w(out, room_, bound);
-  for (uint32_t name : calls_) {
-    w.put_spaced(record.name_text(name));
-    w.hole(-1);
-  }
+  // Each callee as ' ' and its name: no reader takes a callee's module.
+  for (uint32_t name : calls_) w.put_blank_and(record.name_text(name));
   w.put('\n');
   if (params_.entries.empty()) {
     w.put('\t');

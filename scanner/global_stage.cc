@@ -187,7 +187,7 @@ void GlobalStage::apply(const Piece& p) {
       types_.assign(r.prepared.records[e.slot].slots, 0);
     } else if (e.op == ScanRecord::kClose && e.ahead == ScanRecord::kBodyEnd) {
       if (FuncNode* f = p.closes[close++])
-        write_prepared_record(work_file_, *f, p.module, r.prepared, e.slot, types_.data());
+        write_prepared_record(work_file_, *f, r.prepared, e.slot, types_.data());
     }
   }
 }

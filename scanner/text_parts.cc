@@ -165,7 +165,12 @@ void PartedScan::scan(std::size_t i, const PartTools& tools) {
   p.record->start = start_;
   t.scan.decl = start_;
   p.types = t.scan.type_count();
-  p.fs.emplace(text_);
+  // The text has no NUL (find_cuts cuts no text that has one): not
+  // searched for one again, part after part.
+  p.fs.emplace(std::string_view());
+  p.fs->stream.data = text_.data();
+  p.fs->stream.size = text_.size();
+  p.fs->stream.first_nul = text_.size();
   p.fs->stream.pos = p.from;
   p.fs->stream.stop = p.to;
   p.fs->line_no = p.lines_before;

@@ -43,8 +43,9 @@ std::vector<std::size_t> find_cuts(std::string_view text, std::size_t parts);
 
 class PartedScan {
  public:
-  // The text (which outlives this) cut at cuts, each part to be scanned
-  // from start; the first part's record is first, the others' their own.
+  // The text (which outlives this, and has no NUL) cut at cuts, each part
+  // to be scanned from start; the first part's record is first, the
+  // others' their own.
   PartedScan(std::string_view text, const std::vector<std::size_t>& cuts, const DeclState& start, ScanRecord& first);
   ~PartedScan();
   PartedScan(const PartedScan&) = delete;

@@ -98,9 +98,8 @@ void put_record(Output& out, const SiteInput& in, const SiteTables& t, const Fun
                 std::string& name) {
   w.seek(f.record_pos);
   out.put(",[");
-  long long module;
   bool first = true;
-  while (w.get() == ' ' && w.read_name(name) && w.read_int(module)) {
+  while (w.get() == ' ' && w.read_name(name)) {
     if (!first) out.put(',');
     first = false;
     int32_t shown = 0;
@@ -154,7 +153,7 @@ void read_edges(const SiteInput& in, SiteTables& t, const std::vector<std::pair<
   for (std::size_t k = begin; k < end; ++k) {
     const uint32_t i = at[k].second;
     w.seek(at[k].first);
-    while (w.get() == ' ' && w.read_name(name) && w.read_int(number)) {
+    while (w.get() == ' ' && w.read_name(name)) {
       t.has_calls[i] = 1;
       const std::size_t callee = in.functions.find_index(name, hash_name(name));
       if (callee != FuncTable::kAbsent) calls.emplace_back(static_cast<uint32_t>(callee), place[i]);

@@ -48,13 +48,12 @@ void record_callee_entry(At& at, std::string_view name, int line) {
 
 void record_call(At& at, std::string_view name, int line) {
   FuncNode* caller = at.s.cur_func;
-  const int module = at.module;
   if (caller != nullptr) {
     FuncDetails& details = open_details(at.s, *caller);
     uint64_t h = hash_of(at.hint, name);
     if (details.callees.find(name, h) == nullptr) {
       // The entry's text lives in the callees' arena as long as the list.
-      details.calls.push_back(CallNode{details.callees.insert(name, h)->name, module});
+      details.calls.push_back(CallNode{details.callees.insert(name, h)->name});
     }
   }
   // A body prepared ahead leaves the callee to the run.

@@ -42,7 +42,6 @@ using VarTable = NameTable<VarNode>;
 // One callee of the function whose body is being scanned.
 struct CallNode {
   Name name;  // the text of its entry in callees
-  int32_t module = 0;
 };
 
 struct CalleeName {

@@ -240,7 +240,6 @@ struct FileSink {
   void put_spaced_int(long long v) { w.put_spaced_int(v); }
   void put_line_cell(long long v) { w.put_line_cell(v); }
   void put_spaced(std::string_view s) { w.put_spaced(s); }
-  void put_module(int module) { w.put_int(module); }
   void put_global_type(int32_t type) { w.put_int(type); }
 };
 
@@ -285,7 +284,6 @@ class PreparedSink {
     put(s);
     put(' ');
   }
-  void put_module(int) { hole(-1); }
   void put_global_type(int32_t slot) { hole(slot); }
   // What is gathered goes to the text; the text is complete once this is done.
   void flush() {
@@ -333,9 +331,10 @@ void write_var_tree(Sink& w, VarTable& tree, bool with_lines, bool globals) {
 template <class Sink>
 void write_record(Sink& w, SymbolStore& s, FuncNode& f) {
   FuncDetails& d = open_details(s, f);
+  // Each callee as ' ' and its name: no reader takes a callee's module.
   for (const CallNode& c : d.calls) {
-    w.put_spaced(c.name);
-    w.put_module(c.module);
+    w.put(' ');
+    w.put(c.name);
   }
   w.put('\n');
   if (s.param_tree.empty()) {
@@ -380,15 +379,15 @@ std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out) {
   return out.records.size() - 1;
 }
 
-void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const PreparedRecords& in, std::size_t i,
+void close_prepared_function(SymbolStore& s, WorkFile& w, const PreparedRecords& in, std::size_t i,
                              const int32_t* types) {
   FuncNode* f = s.cur_func;
   if (f == nullptr) return;
-  write_prepared_record(w, *f, module, in, i, types);
+  write_prepared_record(w, *f, in, i, types);
   release_details(s, *f);
 }
 
-void write_prepared_record(WorkFile& w, FuncNode& f, int module, const PreparedRecords& in, std::size_t i,
+void write_prepared_record(WorkFile& w, FuncNode& f, const PreparedRecords& in, std::size_t i,
                            const int32_t* types) {
   f.record_pos = w.position();
   const PreparedRecords::Record& r = in.records[i];
@@ -397,7 +396,7 @@ void write_prepared_record(WorkFile& w, FuncNode& f, int module, const PreparedR
   for (uint32_t h = r.hole_begin; h < r.hole_end; ++h) {
     const PreparedRecords::Hole& hole = in.holes[h];
     w.put(std::string_view(text + at, hole.at - at));
-    w.put_int(hole.slot < 0 ? module : types[hole.slot]);
+    w.put_int(types[hole.slot]);
     at = hole.at;
   }
   w.put(std::string_view(text + at, r.text_end - at));

@@ -152,6 +152,20 @@ class WorkFile {
     rpos_ = rstart_ + (p - rcur_);
     return true;
   }
+  // read_name alone, a view of the block as above; the name must end
+  // within it.
+  bool name_in_block(std::string_view& name) {
+    if (rpos_ < rstart_ || rpos_ >= rend_) return false;
+    const char* p = rcur_ + (rpos_ - rstart_);
+    const char* end = rcur_ + (rend_ - rstart_);
+    while (p < end && is_space_char(*p)) ++p;
+    const char* first = p;
+    p = skip_name(p, end);
+    if (p == first || p == end) return false;
+    name = std::string_view(first, static_cast<std::size_t>(p - first));
+    rpos_ = rstart_ + (p - rcur_);
+    return true;
+  }
   // The block in hand from the read position to its end, for a reader
   // that takes a run of entries in place; empty where the position lies
   // outside it. skip(n) then moves past n bytes of it.
@@ -260,12 +274,12 @@ class WorkFile {
 };
 
 // Detail records made ahead by a worker, from a whole function body: the
-// text is final but for holes, the module of each call and the type of
-// each global, which only the run knows.
+// text is final but for holes, the type of each global, which only the
+// run knows.
 struct PreparedRecords {
   struct Hole {
     uint32_t at;   // offset in text
-    int32_t slot;  // -1: the module; else the global's place in the body's types
+    int32_t slot;  // the global's place in the body's types
   };
   struct Record {
     uint32_t text_begin, text_end;
@@ -289,12 +303,12 @@ void close_function(SymbolStore& s, WorkFile& w);
 // index is returned.
 std::size_t prepare_function_record(SymbolStore& s, PreparedRecords& out);
 // The same, on the run, from record i of in made ahead; types holds the
-// types of the body's globals, module is the current module.
-void close_prepared_function(SymbolStore& s, WorkFile& w, int module, const PreparedRecords& in, std::size_t i,
+// types of the body's globals.
+void close_prepared_function(SymbolStore& s, WorkFile& w, const PreparedRecords& in, std::size_t i,
                              const int32_t* types);
 // Its record alone, for f, written where the global tree is applied apart;
 // the collections of f are the run's to free.
-void write_prepared_record(WorkFile& w, FuncNode& f, int module, const PreparedRecords& in, std::size_t i,
+void write_prepared_record(WorkFile& w, FuncNode& f, const PreparedRecords& in, std::size_t i,
                            const int32_t* types);
 
 }  // namespace vorn

@@ -96,7 +96,7 @@ TEST(Sections, VerboseListingsFromTheRecord) {
   vorn::FuncNode* f = run.function("f", 20, 1, 3);
   f->record_pos = run.work.position();
   run.work.put(
-      " g 1 a_callee_name_longer_than_20 2 h 1\n"
+      " g a_callee_name_longer_than_20 h\n"
       "\t y 20 5     123456 0     7     99999\n"
       " w 20 1     2     3     4     5     6     7     8     9     10    11    12\n"
       " a_local_whose_name_is_longer_than_the_copies_of_an_entry_in_place_take 20 8\n"

@@ -111,7 +111,7 @@ TEST(BadInput, HundredThousandNestedCallsInABody) {
   text += std::string(n, ')') + ";\n}\n";
   ScanFixture s;
   s.scan(text);
-  EXPECT_EQ(s.record("g"), " f 1\n\t\t\n");
+  EXPECT_EQ(s.record("g"), " f\n\t\t\n");
   EXPECT_EQ(s.func("f")->users.size(), static_cast<std::size_t>(n));
 }
 
@@ -138,7 +138,7 @@ TEST(BadInput, IdentifierOfHundredThousandCharacters) {
   EXPECT_EQ(s.global(name)->type, 1);
   ASSERT_NE(s.global(chain), nullptr);
   EXPECT_EQ(s.global(chain)->type, 9);
-  EXPECT_EQ(s.record("f"), " " + name + "x 1\n\t\t\v " + name + " 1 5\n\n");
+  EXPECT_EQ(s.record("f"), " " + name + "x\n\t\t\v " + name + " 1 5\n\n");
 }
 
 TEST(BadInput, TwoHundredThousandFunctionsInSortedOrder) {
@@ -161,7 +161,7 @@ TEST(BadInput, TwoHundredThousandFunctionsInSortedOrder) {
   EXPECT_EQ(all[n - 1]->origin, 3 * (n - 1) + 1);
   EXPECT_EQ(all[n - 1]->record_pos, 4 * (n - 1));
   EXPECT_EQ(all.back()->name, "main");
-  EXPECT_EQ(s.record("main"), " f199999 1 f000000 1\n\t\t\n");
+  EXPECT_EQ(s.record("main"), " f199999 f000000\n\t\t\n");
   EXPECT_EQ(line_list(all.front()->users), std::to_string(3 * n + 4));
 }
 

@@ -57,7 +57,7 @@ TEST(Detect, CallsAndUsesInsideABody) {
       "  f();\n"
       "}\n");
   EXPECT_EQ(s.funcs(), "bar:1:0@4 f:1:1@8 foo:1:0@3,7 p->fn:1:0@6");
-  EXPECT_EQ(s.record("f"), " foo 1 bar 1 p->fn 1 f 1\n\t\t\v fp 0 5\n x 0 3     4     5     6\n y 0 7\n\n");
+  EXPECT_EQ(s.record("f"), " foo bar p->fn f\n\t\t\v fp 0 5\n x 0 3     4     5     6\n y 0 7\n\n");
 }
 
 // The header's lines are scanned once each by the line loop, with their
@@ -110,7 +110,7 @@ TEST(Detect, PrototypeOverThreeLinesKeepsLaterLineNumbers) {
       "  f(d);\n"
       "}\n");
   EXPECT_EQ(s.funcs(), "f:1:0@1,6 g:1:4@");
-  EXPECT_EQ(s.record("g"), " f 1\n\t\t\v d 0 6\n\n");
+  EXPECT_EQ(s.record("g"), " f\n\t\t\v d 0 6\n\n");
 }
 
 // Member chains on a local take the local's type; the local itself gets no

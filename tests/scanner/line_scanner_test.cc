@@ -233,7 +233,7 @@ TEST(ScanFile, CrLfInputGivesTheSameResultAsLf) {
   from_crlf.scan(std::string_view(data.data(), data.size()));
   EXPECT_EQ(from_lf.globals(), "A:8@1 B:8@2 C:8@3 n:1@9 s:0@6");
   EXPECT_EQ(from_lf.funcs(), "f:1:4@ g:1:0@7");
-  EXPECT_EQ(from_lf.record("f"), " g 1\n a 1\n a 1 4     7\n\v s 0 6\n\n");
+  EXPECT_EQ(from_lf.record("f"), " g\n a 1\n a 1 4     7\n\v s 0 6\n\n");
   EXPECT_EQ(from_crlf.globals(), from_lf.globals());
   EXPECT_EQ(from_crlf.funcs(), from_lf.funcs());
   EXPECT_EQ(from_crlf.record("f"), from_lf.record("f"));

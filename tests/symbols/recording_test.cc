@@ -109,7 +109,7 @@ TEST_F(Recording, RepeatedReferencesAreLeftOut) {
   call("f", 3);
   s.next_module("b.c");
   call("f", 3);
-  EXPECT_EQ(close(), " f 1\n\t\t\n");
+  EXPECT_EQ(close(), " f\n\t\t\n");
   EXPECT_EQ(line_list(s.func("f")->users), "2,3,3");
   EXPECT_EQ(s.func("f")->users.back().module, 2);
 
@@ -121,14 +121,14 @@ TEST_F(Recording, RepeatedReferencesAreLeftOut) {
   EXPECT_EQ(line_list(s.func("p")->users), "7,8");
 }
 
-TEST_F(Recording, CallsKeepTheOrderOfFirstCallAndTheirModule) {
+TEST_F(Recording, CallsKeepTheOrderOfFirstCall) {
   define("main", 1);
   call("b", 2);
   s.next_module("h.h");
   call("a", 3);
   call("b", 4);
   call("main", 5);
-  EXPECT_EQ(close(), " b 1 a 2 main 2\n\t\t\n");
+  EXPECT_EQ(close(), " b a main\n\t\t\n");
   EXPECT_EQ(line_list(s.func("main")->users), "5");
 }
 

@@ -38,14 +38,14 @@ const RecordCase kRecords[] = {
     {"nothing at all", "f()\n{\n}\n", "f", "\n\t\t\n"},
     {"global uses only", "int g;\nf()\n{\n  g = 1;\n}\n", "f", "\n\t\t\v g 1 4\n\n"},
     {"calls only, each callee once, in order of first call",
-     "f()\n{\n  b();\n  a();\n  b();\n}\n", "f", " b 1 a 1\n\t\t\n"},
+     "f()\n{\n  b();\n  a();\n  b();\n}\n", "f", " b a\n\t\t\n"},
     {"parameters without lines, then again among the locals",
      "int f(int b, char a)\n{\n  int c;\n  c = a + b;\n}\n", "f",
      "\n a 2 b 1\n a 2 1     4\n b 1 1     4\n c 1 3     4\n\n"},
     {"locals in byte order", "f()\n{\n  int ab, a, _u, Zed;\n  a = ab;\n}\n", "f",
      "\n\t Zed 1 3\n _u 1 3\n a 1 3     4\n ab 1 3     4\n\n"},
     {"everything", "int g;\nint f(int a)\n{\n  char c;\n  c = h(a, g);\n}\n", "f",
-     " h 1\n a 1\n a 1 2     5\n c 2 4     5\n\v g 1 5\n\n"},
+     " h\n a 1\n a 1 2     5\n c 2 4     5\n\v g 1 5\n\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Bytes, Records, ::testing::ValuesIn(kRecords));
 
@@ -94,10 +94,10 @@ TEST(Records, BigBodiesDoNotLeakIntoLaterRecords) {
   s.scan(big);
   s.next_module("b.c");
   s.scan(big2);
-  EXPECT_EQ(s.record("h"), " k 1\n a 1\n a 1 5005\n b 1 5007\n\v y 0 5008\n\n");
+  EXPECT_EQ(s.record("h"), " k\n a 1\n a 1 5005\n b 1 5007\n\v y 0 5008\n\n");
   EXPECT_EQ(s.record("n"), "\n\t c 1 5006\n\n");
   const std::string f = s.record("f");
-  EXPECT_EQ(f.substr(0, 14), " g 1\n\t v0 1 3\n");
+  EXPECT_EQ(f.substr(0, 12), " g\n\t v0 1 3\n");
   EXPECT_EQ(f.substr(f.size() - 12), "\v x 0 5003\n\n");
   const std::string m = s.record("m");
   EXPECT_EQ(m.substr(0, 10), "\n\t w0 1 3\n");
@@ -105,12 +105,13 @@ TEST(Records, BigBodiesDoNotLeakIntoLaterRecords) {
   EXPECT_EQ(m.find('\v'), std::string::npos);
 }
 
-// Line numbers past 32767 and module numbers are written in full.
+// Line numbers past 32767 are written in full; a callee is its name alone,
+// whatever module it was called from.
 TEST(Records, LargeNumbersAreWrittenWhole) {
   ScanFixture s;
   for (int i = 2; i < 40; ++i) s.next_module(vorn_test::numbered("m", i, ".c"));
   s.scan(std::string(40000, '\n') + "f()\n{\n  g();\n}\n");
-  EXPECT_EQ(s.record("f"), " g 39\n\t\t\n");
+  EXPECT_EQ(s.record("f"), " g\n\t\t\n");
   EXPECT_EQ(s.func("f")->origin, 40001);
   EXPECT_EQ(s.func("g")->users.back().line, 40003);
 }
@@ -138,6 +139,19 @@ TEST(WorkFileReads, BlocksStayTrueToTheFile) {
   w.seek(at + 1);
   ASSERT_TRUE(w.read_name(name));
   EXPECT_EQ(" " + name, first.substr(static_cast<std::size_t>(at), name.size() + 1));
+  // In place, a name is taken where the block holds it and its end, and
+  // left to read_name where the block's end cuts it.
+  std::string_view in_place;
+  w.seek(0);
+  ASSERT_EQ(w.get(), ' ');
+  ASSERT_TRUE(w.name_in_block(in_place));
+  EXPECT_EQ(in_place, "name0");
+  const int64_t cut = static_cast<int64_t>(first.find(" name", 8186));  // its blank before 8192, the name after
+  w.seek(cut);
+  ASSERT_EQ(w.get(), ' ');
+  EXPECT_FALSE(w.name_in_block(in_place));
+  ASSERT_TRUE(w.read_name(name));
+  EXPECT_EQ(" " + name, first.substr(static_cast<std::size_t>(cut), name.size() + 1));
   // The last block was read while short; what is written after it is seen.
   const int64_t end = w.position();
   w.seek(end - 1);
@@ -271,7 +285,7 @@ TEST(PreparedRecords, FilledAreTheRecordsWritten) {
   const std::size_t i = vorn::prepare_function_record(ahead, prepared);
   vorn::WorkFile filled;
   ASSERT_TRUE(filled.open_in_memory());
-  vorn::write_prepared_record(filled, *ahead.cur_func, 3, prepared, i, nullptr);
+  vorn::write_prepared_record(filled, *ahead.cur_func, prepared, i, nullptr);
   const std::string expected = text_of(written);
   EXPECT_GT(expected.size(), 10000u);
   EXPECT_EQ(text_of(filled), expected);
