@@ -74,18 +74,21 @@ template <class Sink>
 void BodyPrep::write(Sink& w, const ScanRecord& record, Table& t, bool with_lines, bool globals) {
   const char* names = record.names.data();
   const auto text = [&](const Entry& v) { return std::string_view(names + v.at, v.len); };
-  order_.clear();
-  for (std::size_t i = 0; i < t.entries.size(); ++i)
-    order_.push_back(Keyed{text_order_key(text(t.entries[i])), static_cast<uint32_t>(i)});
-  std::sort(order_.begin(), order_.end(), [&](const Keyed& a, const Keyed& b) {
+  // The keys in room that only grows: no test of capacity per entry.
+  const std::size_t n = t.entries.size();
+  if (order_.size() < n) order_.resize(std::max(n, order_.size() * 2));
+  Keyed* const order = order_.data();
+  for (std::size_t i = 0; i < n; ++i)
+    order[i] = Keyed{text_order_key(text(t.entries[i])), static_cast<uint32_t>(i)};
+  std::sort(order, order + n, [&](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return text(t.entries[a.entry]) < text(t.entries[b.entry]);
   });
   // The entries from a pointer of this function's own, as cursor() says.
   char* p = w.cursor();
   const Ref* const refs = t.refs.data();
-  for (const Keyed& k : order_) {
-    const Entry& v = t.entries[k.entry];
+  for (const Keyed* k = order; k != order + n; ++k) {
+    const Entry& v = t.entries[k->entry];
     *p = ' ';
     Output::copy_short(p + 1, names + v.at, v.len);
     p[v.len + 1] = ' ';
