@@ -80,10 +80,16 @@ void BodyPrep::write(Sink& w, const ScanRecord& record, Table& t, bool with_line
   Keyed* const order = order_.data();
   for (std::size_t i = 0; i < n; ++i)
     order[i] = Keyed{text_order_key(text(t.entries[i])), static_cast<uint32_t>(i)};
-  std::sort(order, order + n, [&](const Keyed& a, const Keyed& b) {
+  const auto before = [&](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return text(t.entries[a.entry]) < text(t.entries[b.entry]);
-  });
+  };
+  // Most tables of a body hold one or two entries.
+  if (n == 2) {
+    if (before(order[1], order[0])) std::swap(order[0], order[1]);
+  } else if (n > 2) {
+    std::sort(order, order + n, before);
+  }
   // The entries from a pointer of this function's own, as cursor() says.
   char* p = w.cursor();
   const Ref* const refs = t.refs.data();
