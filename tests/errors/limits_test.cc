@@ -108,9 +108,11 @@ TEST(Limits, ThreadsThatCannotBeHadAreDoneWithout) {
 }
 
 // The least address space (in steps of a megabyte) in which one thread
-// gives the whole report; then eight threads in the same, with a megabyte
-// to spare: just where a run at the edge ends varies with where the system
-// puts its mappings.
+// gives the whole report; then eight threads in the same, with two
+// megabytes to spare: just where a run at the edge ends varies with where
+// the system puts its mappings, and one thread's edge comes as its scan
+// ends, where the word cache's index is now given back before the report,
+// while eight threads' edge lies inside their scan.
 TEST(Limits, RunThatFitsWithOneThreadFitsWithEight) {
   if (kSanitized) GTEST_SKIP() << "address space limits do not hold a sanitized program";
   TempDir dir;
@@ -129,7 +131,7 @@ TEST(Limits, RunThatFitsWithOneThreadFitsWithEight) {
     const rlim_t mid = (low + high) / 2;
     (fits(mid, 1) ? high : low) = mid;
   }
-  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_TRUE(fits(high + 1, 8)) << "limit " << high + 1 << " MB";
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_TRUE(fits(high + 2, 8)) << "limit " << high + 2 << " MB";
 }
 
 // One file of 4 MB named many times: the workers read it ahead only as far
