@@ -84,6 +84,13 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
   int pipe_fds[2] = {-1, -1};
   const bool piped = setup.stdout_to == StdoutTo::broken_pipe || setup.stdout_to == StdoutTo::reader;
   if (piped && ::pipe(pipe_fds) != 0) return {};
+  // Nobody reads a broken pipe, from before the child starts: a reading end
+  // the parent closed only after the fork let a small report go into the
+  // pipe's buffer first, and succeed.
+  if (setup.stdout_to == StdoutTo::broken_pipe) {
+    ::close(pipe_fds[0]);
+    pipe_fds[0] = -1;
+  }
   int in_fds[2] = {-1, -1};
   if (setup.stdin_piped) {
     if (setup.stdin_text.size() > 65536 || ::pipe(in_fds) != 0) return {};
@@ -117,7 +124,6 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
       case StdoutTo::broken_pipe:
         // Nobody will read: the reading end is closed, and SIGPIPE is
         // ignored, so writes fail with EPIPE.
-        ::close(pipe_fds[0]);
         if (::dup2(pipe_fds[1], 1) < 0) ::_exit(kSetupFailed);
         ::close(pipe_fds[1]);
         ::signal(SIGPIPE, SIG_IGN);
@@ -179,8 +185,8 @@ inline ChildResult run_vorn(const TempDir& dir, const std::vector<std::string>& 
       }
     }
     ::close(pipe_fds[0]);
-  } else if (pipe_fds[0] >= 0) {
-    ::close(pipe_fds[0]);
+  } else if (pipe_fds[1] >= 0) {
+    if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
   }
   if (in_fds[0] >= 0) ::close(in_fds[0]);
