@@ -11,6 +11,7 @@
 #include "driver/fatal.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
+#include "platform/malloc_arenas.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   // Blocks of a megabyte or more (file texts, mostly) are mapped on their
   // own and unmapped when freed, so that what the run holds at its peak is
   // what it uses, and not what the arenas kept of the files before.
-  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(vorn::kMappedApartBytes));
   // Every arena keeps 2 MB free at its top when it trims: the threads'
   // arenas would otherwise give back what a file's record freed and take
   // fresh zeroed pages for the next one. Only the first also grows by 2 MB

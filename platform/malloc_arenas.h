@@ -13,6 +13,10 @@ namespace vorn {
 // when set, holds.
 void set_malloc_arenas(int threads);
 
+// Blocks of this size or more are mapped on their own and unmapped when
+// freed (set at start-up, unless MALLOC_MMAP_THRESHOLD_ says otherwise).
+constexpr std::size_t kMappedApartBytes = std::size_t{1} << 20;
+
 // Makes the calling thread's arena able to hold about bytes more without
 // growing. An arena other than the first grows by just what is asked, each
 // time by an mprotect of its heap, and an mprotect waits for the process's

@@ -27,7 +27,8 @@ struct SourceStream {
   // The scan of a part of the text stops before the line that begins at
   // or after this (the line state as the line before left it); none for a
   // whole text, whose end is size.
-  std::size_t stop = ~std::size_t{0};
+  static constexpr std::size_t kNoStop = ~std::size_t{0};
+  std::size_t stop = kNoStop;
 
   struct Line {
     std::size_t start;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/malloc_arenas.h"
 #include "scanner/line_scanner.h"
 #include "scanner/scan_state.h"
 #include "scanner/scanner.h"
@@ -13,14 +14,14 @@ namespace vorn {
 
 namespace {
 
-constexpr std::size_t kNoStop = ~std::size_t{0};
+constexpr std::size_t kNoStop = SourceStream::kNoStop;
 
 // A part's own record starts near what a table of definitions needs, and
-// at no less than the allocator maps apart (1 MB, set at start-up): its
+// at no less than the allocator maps apart (a page over its threshold): its
 // buffers go back whole once joined, where those it grew through would stay
 // behind in the helper's arena, free but resident. Room not written to is
 // never faulted in.
-constexpr std::size_t kMappedApart = (std::size_t{1} << 20) + 4096;
+constexpr std::size_t kMappedApart = kMappedApartBytes + 4096;
 
 template <class Buffer>
 void reserve_mapped(Buffer& b, std::size_t bytes) {

@@ -134,20 +134,20 @@ class WorkFile {
   // read_name then read_int: the name is a view of the block, which holds
   // until the next read.
   bool name_and_int_in_block(std::string_view& name, long long& value) {
-    if (rpos_ < rstart_ || rpos_ >= rend_) return false;
+    const int64_t at = rpos_;
+    std::string_view n;
+    if (!name_in_block(n)) return false;
     const char* p = rcur_ + (rpos_ - rstart_);
     const char* end = rcur_ + (rend_ - rstart_);
-    while (p < end && is_space_char(*p)) ++p;
-    const char* first = p;
-    p = skip_name(p, end);
-    if (p == first) return false;
-    const char* last = p;
     const char* digits;
     long long v;
     p = scan_int(p, end, digits, v);
     // The number must end within the block, and be one.
-    if (p == end || p == digits) return false;
-    name = std::string_view(first, static_cast<std::size_t>(last - first));
+    if (p == end || p == digits) {
+      rpos_ = at;
+      return false;
+    }
+    name = n;
     value = v;
     rpos_ = rstart_ + (p - rcur_);
     return true;
